@@ -1,0 +1,43 @@
+#pragma once
+#include <QCborValue>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// A typed result set: what a query returns, on the server and on the wire.
+namespace qxd {
+
+// Column types as the data tables declare them.
+enum class FieldType { Text, Memo, Integer, Number, Date, Boolean, Unknown };
+
+QString fieldTypeName(FieldType type);
+FieldType fieldTypeFromName(const QString& name);
+// Maps a declared SQL column type (as written in the schema) to a field type.
+FieldType fieldTypeFromDeclared(const QString& declaredType);
+
+struct Column {
+    QString name;
+    FieldType type = FieldType::Unknown;
+};
+
+// A value is a null QVariant, a qint64, a double or a QString (dates as text).
+using Row = QList<QVariant>;
+
+struct RowSet {
+    QList<Column> columns;
+    QList<Row> rows;
+
+    int columnIndex(const QString& name) const;  // case-insensitive; -1 when absent
+
+    QCborValue toCbor() const;
+    static bool fromCbor(const QCborValue& value, RowSet& out);
+};
+
+// The display form of a value: numbers in the general form with at most 15
+// significant digits (12.5, 100, 0.3), dates as stored, null as empty text.
+QString valueText(const QVariant& value);
+
+// Numbers with at most 15 significant digits and no trailing zeros.
+QString numberText(double value);
+
+}  // namespace qxd

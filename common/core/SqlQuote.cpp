@@ -1,0 +1,19 @@
+#include "SqlQuote.h"
+
+namespace qxd {
+
+QString sqlQuote(const QString& value)
+{
+    QString quoted;
+    quoted.reserve(value.size() + 2);
+    quoted += u'\'';
+    for (const QChar c : value) {
+        if (c == u'\'')
+            quoted += u'\'';
+        quoted += c;
+    }
+    quoted += u'\'';
+    return quoted;
+}
+
+}  // namespace qxd

@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+
+// The database files of one installation, below the program folder:
+// data/qxd_jxc0.db (base), data/qxd_jxcN.db (account set N), data/LogFile.db.
+namespace qxd {
+
+QString dataFolder(const QString& programFolder);
+QString accountSetPath(const QString& programFolder, const QString& number);
+QString logDatabasePath(const QString& programFolder);
+// Present after qxd-initdb until the server's first start has run.
+QString freshMarkerPath(const QString& programFolder);
+
+// The delivered schema scripts ("account", "base", "log", "mfg", "seed_account").
+QString schemaScript(const QString& name);
+
+// Creates a database file: the schema scripts, the type guards, then the seed rows.
+bool createDatabase(const QString& path, const QStringList& schemaScripts, const QStringList& seedScripts,
+                    QString* error);
+
+struct InstallationOptions {
+    QString accountSetName;   // name of account set 1
+    QString userName;         // the first user
+    QString password;         // plain; stored scrambled
+};
+
+// Creates data/ with the base, account set 1 and the log database, and marks
+// the installation fresh. Refuses when any of those files exists already.
+bool createInstallation(const QString& programFolder, const InstallationOptions& options, QString* error);
+
+}  // namespace qxd

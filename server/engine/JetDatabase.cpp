@@ -1,0 +1,428 @@
+#include "JetDatabase.h"
+
+#include "JetFunctions.h"
+#include "JetSql.h"
+
+#include <DateText.h>
+#include <SqlQuote.h>
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace qxd {
+
+namespace {
+constexpr int kBusyTimeoutMs = 15000;
+
+// Type of an expression column (no declared type), from its values: a text
+// column whose every value is a date text is a date.
+FieldType typeFromValues(const RowSet& rows, int column)
+{
+    FieldType type = FieldType::Unknown;
+    for (const Row& row : rows.rows) {
+        const QVariant& v = row[column];
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+            if (type == FieldType::Unknown)
+                type = FieldType::Integer;
+            break;
+        case QMetaType::Double:
+            type = FieldType::Number;
+            break;
+        case QMetaType::QString:
+            if (!parseDateText(v.toString()).isValid())
+                return FieldType::Text;
+            if (type == FieldType::Unknown)
+                type = FieldType::Date;
+            break;
+        default:
+            break;
+        }
+    }
+    return type == FieldType::Unknown ? FieldType::Text : type;
+}
+}  // namespace
+
+JetDatabase::~JetDatabase()
+{
+    close();
+}
+
+bool JetDatabase::fail(const QString& message)
+{
+    m_error = message;
+    return false;
+}
+
+bool JetDatabase::failSqlite()
+{
+    m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    syncTransactionState();
+    return false;
+}
+
+bool JetDatabase::open(const QString& path)
+{
+    close();
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("找不到数据库文件 %1").arg(path));
+    return openFile(path, SQLITE_OPEN_READWRITE);
+}
+
+bool JetDatabase::create(const QString& path)
+{
+    close();
+    if (QFileInfo::exists(path))
+        return fail(QStringLiteral("数据库文件 %1 已经存在").arg(path));
+    return openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+bool JetDatabase::openFile(const QString& path, int flags)
+{
+    m_error.clear();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        m_error = QStringLiteral("无法打开数据库文件 %1：%2")
+                      .arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+        sqlite3_close(db);
+        return false;
+    }
+    m_db = db;
+    m_path = path;
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(m_db, 1);
+    // The first read checks that the file is a database at all.
+    if (!jet::registerFunctions(m_db)
+        || !rawExec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;"
+                    "SELECT count(*) FROM sqlite_master;")) {
+        const QString message = QStringLiteral("无法打开数据库文件 %1：%2").arg(path, m_error);
+        close();
+        m_error = message;
+        return false;
+    }
+    return true;
+}
+
+void JetDatabase::close()
+{
+    if (m_db) {
+        if (m_active)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
+    }
+    m_db = nullptr;
+    m_path.clear();
+    m_wanted = m_active = false;
+}
+
+bool JetDatabase::rawExec(const char* sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    m_error = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
+    sqlite3_free(message);
+    syncTransactionState();
+    return false;
+}
+
+// SQLite rolls a transaction back by itself on some errors (a full disk, for
+// one); keep our flags in step with it.
+void JetDatabase::syncTransactionState()
+{
+    if (m_db && m_active && sqlite3_get_autocommit(m_db)) {
+        m_active = false;
+        m_wanted = false;
+        m_error += QStringLiteral("（事务已回滚）");
+    }
+}
+
+bool JetDatabase::executeScript(const QString& sqliteSql)
+{
+    if (!m_db)
+        return fail(QStringLiteral("数据库连接没有打开"));
+    m_error.clear();
+    return rawExec(sqliteSql.toUtf8().constData());
+}
+
+bool JetDatabase::installTypeGuards()
+{
+    if (!m_db)
+        return fail(QStringLiteral("数据库连接没有打开"));
+    return jet::installTypeGuards(m_db, &m_error);
+}
+
+bool JetDatabase::copyTo(const QString& path)
+{
+    if (!m_db)
+        return fail(QStringLiteral("数据库连接没有打开"));
+    // Copy into a temporary file first so that a failure never leaves half a database.
+    const QString temporary = path + QStringLiteral(".part");
+    QFile::remove(temporary);
+    sqlite3* target = nullptr;
+    if (sqlite3_open_v2(temporary.toUtf8().constData(), &target,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        m_error = QStringLiteral("无法创建 %1").arg(temporary);
+        sqlite3_close(target);
+        return false;
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", m_db, "main");
+    int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
+    if (backup)
+        sqlite3_backup_finish(backup);
+    if (rc == SQLITE_DONE)
+        rc = sqlite3_exec(target, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    else
+        m_error = QString::fromUtf8(sqlite3_errmsg(target));
+    sqlite3_close(target);
+    if (rc != SQLITE_OK) {
+        QFile::remove(temporary);
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("复制数据库失败");
+        return false;
+    }
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
+    if (!QFile::rename(temporary, path)) {
+        QFile::remove(temporary);
+        return fail(QStringLiteral("无法写入 %1").arg(path));
+    }
+    return true;
+}
+
+bool JetDatabase::ensureTransactionStarted()
+{
+    if (!m_wanted || m_active)
+        return true;
+    if (!rawExec("BEGIN IMMEDIATE"))
+        return false;
+    m_active = true;
+    return true;
+}
+
+bool JetDatabase::beginTrans()
+{
+    if (!m_db)
+        return fail(QStringLiteral("数据库连接没有打开"));
+    if (m_wanted)
+        return fail(QStringLiteral("事务已经开始，不支持嵌套事务"));
+    m_error.clear();
+    m_wanted = true;
+    return true;
+}
+
+bool JetDatabase::commitTrans()
+{
+    if (!m_db)
+        return fail(QStringLiteral("数据库连接没有打开"));
+    if (!m_wanted)
+        return fail(QStringLiteral("没有活动的事务，无法提交"));
+    m_error.clear();
+    if (m_active && !rawExec("COMMIT")) {
+        // A failed commit leaves nothing half-written: roll back and report.
+        const QString message = m_error;
+        rollbackTrans();
+        return fail(message);
+    }
+    m_wanted = m_active = false;
+    return true;
+}
+
+bool JetDatabase::rollbackTrans()
+{
+    if (!m_db)
+        return fail(QStringLiteral("数据库连接没有打开"));
+    if (!m_wanted)
+        return fail(QStringLiteral("没有活动的事务，无法回滚"));
+    m_error.clear();
+    const bool ok = !m_active || rawExec("ROLLBACK");
+    m_wanted = m_active = false;
+    return ok;
+}
+
+bool JetDatabase::query(const QString& jetSql, RowSet& result)
+{
+    result = {};
+    return run(jetSql, true, &result, nullptr);
+}
+
+bool JetDatabase::execute(const QString& jetSql, qint64* rowsAffected)
+{
+    if (rowsAffected)
+        *rowsAffected = 0;
+    return run(jetSql, false, nullptr, rowsAffected);
+}
+
+bool JetDatabase::run(const QString& jetSql, bool wantRows, RowSet* result, qint64* rowsAffected)
+{
+    if (!m_db)
+        return fail(QStringLiteral("数据库连接没有打开"));
+    m_error.clear();
+    QString translateError;
+    const QString sql = jet::translate(jetSql, &translateError);
+    if (sql.isEmpty() && !translateError.isEmpty())
+        return fail(translateError);
+
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK)
+        return failSqlite();
+    if (!stmt)
+        return fail(QStringLiteral("SQL 语句为空"));
+    // One statement per request: whatever follows the first must be blank.
+    for (const char* p = tail; p && *p; ++p) {
+        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {
+            sqlite3_finalize(stmt);
+            return fail(QStringLiteral("一次只能执行一条 SQL 语句"));
+        }
+    }
+    const int columnCount = sqlite3_column_count(stmt);
+    if (wantRows && columnCount == 0) {
+        sqlite3_finalize(stmt);
+        return fail(QStringLiteral("该语句不返回结果集，请用执行方式运行"));
+    }
+    if (!wantRows && columnCount > 0) {
+        sqlite3_finalize(stmt);
+        return fail(QStringLiteral("该语句返回结果集，请用打开方式运行"));
+    }
+    if (!ensureTransactionStarted()) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+
+    QList<bool> declared;
+    if (wantRows) {
+        for (int c = 0; c < columnCount; ++c) {
+            const char* decl = sqlite3_column_decltype(stmt, c);
+            Column column;
+            column.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+            column.type = decl ? fieldTypeFromDeclared(QString::fromUtf8(decl)) : FieldType::Unknown;
+            declared.append(decl != nullptr);
+            result->columns.append(column);
+        }
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        Row row;
+        row.reserve(columnCount);
+        for (int c = 0; c < columnCount; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                row.append(QVariant(qint64(sqlite3_column_int64(stmt, c))));
+                break;
+            case SQLITE_FLOAT:
+                row.append(QVariant(sqlite3_column_double(stmt, c)));
+                break;
+            case SQLITE_TEXT:
+                row.append(QVariant(QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c))));
+                break;
+            case SQLITE_BLOB:
+                row.append(QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
+                                               sqlite3_column_bytes(stmt, c))));
+                break;
+            default:
+                row.append(QVariant());
+            }
+        }
+        result->rows.append(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_finalize(stmt);
+        if (result)
+            result->rows.clear();
+        return failSqlite();
+    }
+    sqlite3_finalize(stmt);
+    if (rowsAffected)
+        *rowsAffected = sqlite3_changes64(m_db);
+    if (wantRows) {
+        for (int c = 0; c < columnCount; ++c)
+            if (!declared[c])
+                result->columns[c].type = typeFromValues(*result, c);
+    }
+    return true;
+}
+
+bool JetDatabase::nextBillNo(const QString& key, int mode, const QString& yyyymmdd, QString* number)
+{
+    *number = QString();
+    if (!m_db)
+        return fail(QStringLiteral("数据库连接没有打开"));
+    if (mode < 0 || mode > 2)
+        return fail(QStringLiteral("编号方式 %1 无效").arg(mode));
+    const QString where = QStringLiteral("select dh from DH where tableName= ") + sqlQuote(key);
+    const QString today = yyyymmdd.isEmpty() ? QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) : yyyymmdd;
+    RowSet rows;
+    if (mode == 2) {
+        if (!query(where, rows))
+            return false;
+        if (!rows.rows.isEmpty())
+            *number = valueText(rows.rows.first().first());
+        return true;
+    }
+
+    // The read and the write happen under one write lock: inside the caller's
+    // transaction when it has one, otherwise in a transaction of their own.
+    const bool ownTransaction = !m_wanted;
+    if (ownTransaction && !beginTrans())
+        return false;
+    const auto abandon = [&] {
+        if (ownTransaction) {
+            const QString message = m_error;
+            rollbackTrans();
+            m_error = message;
+        }
+        return false;
+    };
+    if (!ensureTransactionStarted())
+        return abandon();
+
+    QString next;
+    if (mode == 0) {
+        if (!query(where + QStringLiteral(" and dh like ") + sqlQuote(today + u'%'), rows))
+            return abandon();
+        if (rows.rows.isEmpty()) {
+            next = today + QStringLiteral("001");
+        } else {
+            bool ok = false;
+            const qint64 last = valueText(rows.rows.first().first()).toLongLong(&ok);
+            if (!ok) {
+                m_error = QStringLiteral("编号计数器 %1 的值无效").arg(key);
+                return abandon();
+            }
+            next = QString::number(last + 1);
+        }
+    } else {
+        if (!query(where, rows))
+            return abandon();
+        if (rows.rows.isEmpty()) {
+            next = QStringLiteral("00000001");
+        } else {
+            bool ok = false;
+            const qint64 last = valueText(rows.rows.first().first()).toLongLong(&ok);
+            if (!ok) {
+                m_error = QStringLiteral("编号计数器 %1 的值无效").arg(key);
+                return abandon();
+            }
+            next = QString::number(last + 1).rightJustified(8, u'0');
+        }
+    }
+    if (!query(where, rows))
+        return abandon();
+    const QString write = rows.rows.isEmpty()
+                              ? QStringLiteral("insert into dh(tableName, dh) values( %1,%2)").arg(sqlQuote(key), sqlQuote(next))
+                              : QStringLiteral("update dh set dh= %1 where tableName= %2").arg(sqlQuote(next), sqlQuote(key));
+    if (!execute(write))
+        return abandon();
+    if (ownTransaction && !commitTrans())
+        return false;
+    *number = next;
+    return true;
+}
+
+}  // namespace qxd

@@ -1,0 +1,73 @@
+#pragma once
+#include <RowSet.h>
+
+#include <QString>
+
+struct sqlite3;
+
+namespace qxd {
+
+// One connection to one database file, speaking Jet SQL. Errors come back as
+// false with errorString() set, never as exceptions.
+//
+// Transactions: beginTrans() only marks a transaction as wanted; the first
+// statement after it opens it with BEGIN IMMEDIATE, so the write lock is held
+// only while statements run, never while somebody looks at a dialog.
+class JetDatabase {
+public:
+    JetDatabase() = default;
+    ~JetDatabase();
+    JetDatabase(const JetDatabase&) = delete;
+    JetDatabase& operator=(const JetDatabase&) = delete;
+
+    // Opens an existing database file; fails for a missing or damaged file.
+    // A previous database is released first, even when the new one fails.
+    bool open(const QString& path);
+    // Creates a new, empty database file (refuses an existing one).
+    bool create(const QString& path);
+    void close();  // rolls back an open transaction
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+
+    // A statement that returns rows.
+    bool query(const QString& jetSql, RowSet& result);
+    // A statement that returns no rows; *rowsAffected gets the count.
+    bool execute(const QString& jetSql, qint64* rowsAffected = nullptr);
+    // Runs a script of several native SQLite statements (schema files).
+    bool executeScript(const QString& sqliteSql);
+    // Adds the triggers that keep date, number and yes/no columns to their type.
+    bool installTypeGuards();
+    // Writes a consistent copy of the whole database to path (replacing it), also
+    // while other connections use the database.
+    bool copyTo(const QString& path);
+
+    bool beginTrans();
+    bool commitTrans();
+    bool rollbackTrans();
+    bool transactionWanted() const { return m_wanted; }
+    bool transactionActive() const { return m_active; }
+
+    // Reads and advances the counter `key` of table DH in one locked step.
+    // mode 0: date (yyyymmdd) + 3-digit daily counter; mode 1: sequential, at
+    // least 8 digits; mode 2: the last number, nothing written.
+    bool nextBillNo(const QString& key, int mode, const QString& yyyymmdd, QString* number);
+
+    QString errorString() const { return m_error; }
+
+private:
+    bool openFile(const QString& path, int flags);
+    bool fail(const QString& message);
+    bool failSqlite();
+    bool ensureTransactionStarted();
+    bool run(const QString& jetSql, bool wantRows, RowSet* result, qint64* rowsAffected);
+    bool rawExec(const char* sql);
+    void syncTransactionState();
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    QString m_error;
+    bool m_wanted = false;  // beginTrans() called, not yet committed or rolled back
+    bool m_active = false;  // BEGIN IMMEDIATE has run
+};
+
+}  // namespace qxd

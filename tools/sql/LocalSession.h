@@ -1,0 +1,24 @@
+#pragma once
+#include "SqlSession.h"
+
+#include <JetDatabase.h>
+
+// Opens the databases of a data folder directly through the engine.
+class LocalSession final : public SqlSession {
+public:
+    explicit LocalSession(const QString& programFolder);
+    bool selectAccountSet(const QString& number) override;
+    bool open(const QString& provider, const QString& sql, qxd::RowSet& rows) override;
+    bool exec(const QString& provider, const QString& sql, qint64& affected) override;
+    bool call(const QString& method, const QStringList& args, QCborValue& result) override;
+    QString errorString() const override { return m_error; }
+
+private:
+    qxd::JetDatabase* database(const QString& provider);
+
+    QString m_folder;
+    QString m_error;
+    qxd::JetDatabase m_accountSet;
+    qxd::JetDatabase m_log;
+    qxd::JetDatabase m_base;
+};
