@@ -1,0 +1,53 @@
+#pragma once
+#include <QByteArray>
+#include <QCborMap>
+#include <QString>
+
+// The wire protocol between clients and the server object.
+//
+// A frame is a 4-byte big-endian length followed by that many bytes of one CBOR
+// map. The client opens with a hello naming the protocol version and the program
+// identifier; then each request gets exactly one response, in order.
+//
+//   hello     {type:"hello", version, program}        -> {ok:true, version} | {ok:false, error}
+//   open      {id, op:"open", provider, sql}          -> {id, ok:true, rows:<RowSet>}
+//   exec      {id, op:"exec", provider, sql}          -> {id, ok:true, affected}
+//   call      {id, op:"call", method, args:[...]}     -> {id, ok:true, result}
+//   any failure                                       -> {id, ok:false, error:"<server's message>"}
+namespace qxd::protocol {
+
+constexpr int kVersion = 1;
+inline QString programId() { return QStringLiteral("QXD_ZIDE_Ser.ZIDE_FWQ"); }
+
+// Largest frame the server accepts from a client, and a client from the server
+// (result sets of whole tables are large).
+constexpr qint64 kMaxRequestFrame = 16 * 1024 * 1024;
+constexpr qint64 kMaxResponseFrame = 1024LL * 1024 * 1024;
+
+QByteArray encodeFrame(const QCborMap& message);
+
+// Collects bytes from a stream and cuts them into messages.
+class FrameReader {
+public:
+    explicit FrameReader(qint64 maxFrame) : m_maxFrame(maxFrame) {}
+    void append(const QByteArray& bytes) { m_buffer.append(bytes); }
+    // Takes the next whole message into *message. Returns false when no whole
+    // frame is there yet, or on a protocol error (then hasError() is true).
+    bool next(QCborMap* message);
+    bool hasError() const { return !m_error.isEmpty(); }
+    QString errorString() const { return m_error; }
+    qint64 bufferedBytes() const { return m_buffer.size(); }
+    // Length of the frame being received (0 before its header has arrived).
+    qint64 pendingFrameSize() const;
+
+private:
+    QByteArray m_buffer;
+    qint64 m_maxFrame;
+    QString m_error;
+};
+
+// Messages built in one place.
+QCborMap helloMessage();
+QCborMap errorResponse(qint64 id, const QString& message);
+
+}  // namespace qxd::protocol

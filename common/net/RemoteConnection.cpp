@@ -1,0 +1,161 @@
+#include "RemoteConnection.h"
+
+#include <QTcpSocket>
+
+namespace qxd {
+
+RemoteConnection::RemoteConnection(QObject* parent)
+    : QObject(parent)
+{
+}
+
+RemoteConnection::~RemoteConnection()
+{
+    close();
+}
+
+bool RemoteConnection::isConnected() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState && !m_lost;
+}
+
+void RemoteConnection::close()
+{
+    if (m_socket) {
+        m_socket->abort();
+        delete m_socket;
+        m_socket = nullptr;
+    }
+    m_reader = protocol::FrameReader(protocol::kMaxResponseFrame);
+    m_lost = false;
+}
+
+bool RemoteConnection::failLost(const QString& reason)
+{
+    m_error = QStringLiteral("与服务器的连接已断开：%1").arg(reason);
+    if (!m_lost) {
+        m_lost = true;
+        if (m_socket)
+            m_socket->abort();
+        Q_EMIT lost(m_error);
+    }
+    return false;
+}
+
+bool RemoteConnection::connectToServer(const QString& host, quint16 port, int timeoutMs, const QString& program)
+{
+    close();
+    m_error.clear();
+    m_host = host;
+    m_port = port;
+    m_socket = new QTcpSocket(this);
+    m_socket->connectToHost(host, port);
+    if (!m_socket->waitForConnected(timeoutMs)) {
+        m_error = QStringLiteral("无法连接服务器 %1:%2：%3").arg(host).arg(port).arg(m_socket->errorString());
+        close();
+        return false;
+    }
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    QCborMap hello = protocol::helloMessage();
+    hello.insert(QStringLiteral("program"), program);
+    m_socket->write(protocol::encodeFrame(hello));
+    QCborMap answer;
+    if (!readMessage(&answer)) {
+        const QString reason = m_error;
+        close();
+        m_error = reason;
+        return false;
+    }
+    if (!answer.value(QStringLiteral("ok")).toBool()) {
+        m_error = answer.value(QStringLiteral("error")).toString();
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool RemoteConnection::readMessage(QCborMap* message)
+{
+    while (true) {
+        if (m_reader.next(message))
+            return true;
+        if (m_reader.hasError())
+            return failLost(m_reader.errorString());
+        if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+            return failLost(m_socket ? m_socket->errorString() : QStringLiteral("未连接"));
+        if (m_socket->bytesAvailable() == 0 && !m_socket->waitForReadyRead(m_replyTimeoutMs)) {
+            if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->error() == QAbstractSocket::SocketTimeoutError)
+                return failLost(QStringLiteral("服务器在 %1 秒内没有应答").arg(m_replyTimeoutMs / 1000));
+            return failLost(m_socket->errorString());
+        }
+        m_reader.append(m_socket->readAll());
+    }
+}
+
+bool RemoteConnection::request(QCborMap message, QCborMap* response)
+{
+    m_error.clear();
+    if (m_lost)
+        return failLost(QStringLiteral("连接已断开"));
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) {
+        m_error = QStringLiteral("没有连接到服务器");
+        return false;
+    }
+    const qint64 id = m_nextId++;
+    message.insert(QStringLiteral("id"), id);
+    m_socket->write(protocol::encodeFrame(message));
+    if (!readMessage(response))
+        return false;
+    if (response->value(QStringLiteral("id")).toInteger() != id)
+        return failLost(QStringLiteral("应答与请求不符"));
+    if (!response->value(QStringLiteral("ok")).toBool()) {
+        m_error = response->value(QStringLiteral("error")).toString();
+        return false;
+    }
+    return true;
+}
+
+bool RemoteConnection::open(const QString& provider, const QString& sql, RowSet& rows)
+{
+    rows = {};
+    QCborMap message;
+    message.insert(QStringLiteral("op"), QStringLiteral("open"));
+    message.insert(QStringLiteral("provider"), provider);
+    message.insert(QStringLiteral("sql"), sql);
+    QCborMap response;
+    if (!request(message, &response))
+        return false;
+    if (!RowSet::fromCbor(response.value(QStringLiteral("rows")), rows))
+        return failLost(QStringLiteral("结果集格式错误"));
+    return true;
+}
+
+bool RemoteConnection::exec(const QString& provider, const QString& sql, qint64* affected)
+{
+    QCborMap message;
+    message.insert(QStringLiteral("op"), QStringLiteral("exec"));
+    message.insert(QStringLiteral("provider"), provider);
+    message.insert(QStringLiteral("sql"), sql);
+    QCborMap response;
+    if (!request(message, &response))
+        return false;
+    if (affected)
+        *affected = response.value(QStringLiteral("affected")).toInteger();
+    return true;
+}
+
+bool RemoteConnection::call(const QString& method, const QCborArray& args, QCborValue* result)
+{
+    QCborMap message;
+    message.insert(QStringLiteral("op"), QStringLiteral("call"));
+    message.insert(QStringLiteral("method"), method);
+    message.insert(QStringLiteral("args"), args);
+    QCborMap response;
+    if (!request(message, &response))
+        return false;
+    if (result)
+        *result = response.value(QStringLiteral("result"));
+    return true;
+}
+
+}  // namespace qxd

@@ -1,0 +1,62 @@
+#pragma once
+#include <Protocol.h>
+#include <RowSet.h>
+
+#include <QCborArray>
+#include <QCborValue>
+#include <QObject>
+#include <QString>
+
+class QTcpSocket;
+
+namespace qxd {
+
+// One connection to the application server, and through it to this client's
+// own server object. Calls block until the answer is there, like the dispatch
+// calls they stand for. Errors come back as false with errorString() set;
+// connectionLost() tells a broken connection from an error the server reported.
+class RemoteConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit RemoteConnection(QObject* parent = nullptr);
+    ~RemoteConnection() override;
+
+    // Connects and exchanges the hello. `program` is the identifier asked for.
+    bool connectToServer(const QString& host, quint16 port, int timeoutMs = 10000,
+                         const QString& program = protocol::programId());
+    void close();
+    bool isConnected() const;
+    bool connectionLost() const { return m_lost; }
+    QString host() const { return m_host; }
+    quint16 port() const { return m_port; }
+
+    bool open(const QString& provider, const QString& sql, RowSet& rows);
+    bool exec(const QString& provider, const QString& sql, qint64* affected = nullptr);
+    bool call(const QString& method, const QCborArray& args = {}, QCborValue* result = nullptr);
+
+    QString errorString() const { return m_error; }
+
+    // Longest silence of the server within one answer before the connection is
+    // taken as lost.
+    void setReplyTimeout(int ms) { m_replyTimeoutMs = ms; }
+
+Q_SIGNALS:
+    // Emitted once when the connection breaks.
+    void lost(const QString& reason);
+
+private:
+    bool request(QCborMap message, QCborMap* response);
+    bool readMessage(QCborMap* message);
+    bool failLost(const QString& reason);
+
+    QTcpSocket* m_socket = nullptr;
+    protocol::FrameReader m_reader{protocol::kMaxResponseFrame};
+    QString m_host;
+    quint16 m_port = 0;
+    QString m_error;
+    qint64 m_nextId = 1;
+    int m_replyTimeoutMs = 120000;
+    bool m_lost = false;
+};
+
+}  // namespace qxd
