@@ -1,7 +1,10 @@
 // qxd-sql: runs SQL on a provider and prints the rows, like psql.
-//   qxd-sql --data DIR [--zt N] [--provider NAME] ACTION...
-// Actions run in order: --open SQL, --exec SQL.
+//   qxd-sql (--data DIR | --host HOST [--port P]) [--zt N] [--provider NAME] ACTION...
+// Actions run in order: --open SQL, --exec SQL, --call METHOD ARG...
 #include "LocalSession.h"
+#include "RemoteSession.h"
+
+#include <QCborArray>
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -11,13 +14,17 @@
 namespace {
 
 const char* kUsage =
-    "usage: qxd-sql --data DIR [--zt N] [--provider NAME] ACTION...\n"
+    "usage: qxd-sql (--data DIR | --host HOST [--port P]) [--zt N] [--provider NAME] ACTION...\n"
     "  --data DIR        open the databases of DIR/data directly\n"
-    "  --zt N            select account set N first (default 0, the base database)\n"
+    "  --host HOST       talk to the server on HOST (port 211 unless --port)\n"
+    "  --zt N            select account set N first (default 0, the base database;\n"
+    "                    through a server: calls SetZT N)\n"
     "  --provider NAME   DataSetProvider1 (default), DataSetProviderLogFile or DataSetProviderBase\n"
     "actions, run in order on one connection:\n"
     "  --open SQL        print the rows, tab-separated, a header first, NULL as \\N\n"
-    "  --exec SQL        print the number of rows affected\n";
+    "  --exec SQL        print the number of rows affected\n"
+    "  --call METHOD ARG...  call a method of the server object (arguments up to the\n"
+    "                    next option) and print its result\n";
 
 QString cellText(const QVariant& v)
 {
@@ -28,6 +35,29 @@ QString cellText(const QVariant& v)
     return text;
 }
 
+QString resultText(const QCborValue& v)
+{
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (v.isByteArray())
+        return QStringLiteral("(%1 bytes)").arg(v.toByteArray().size());
+    if (v.isArray()) {
+        QStringList items;
+        for (const QCborValue& item : v.toArray())
+            items << resultText(item);
+        return items.join(u'\n');
+    }
+    if (v.isNull() || v.isUndefined())
+        return {};
+    return qxd::valueText(v.toVariant());
+}
+
+struct Action {
+    QString kind;
+    QString text;
+    QStringList args;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -37,8 +67,8 @@ int main(int argc, char* argv[])
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);
 
-    QString dataDir, zt = QStringLiteral("0"), provider = QStringLiteral("DataSetProvider1");
-    QList<QPair<QString, QString>> actions;
+    QString dataDir, host, port = QStringLiteral("211"), zt, provider = QStringLiteral("DataSetProvider1");
+    QList<Action> actions;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -56,25 +86,62 @@ int main(int argc, char* argv[])
             zt = args[++i];
         else if (a == QLatin1String("--provider"))
             provider = args[++i];
+        else if (a == QLatin1String("--host"))
+            host = args[++i];
+        else if (a == QLatin1String("--port"))
+            port = args[++i];
         else if (a == QLatin1String("--open") || a == QLatin1String("--exec"))
-            actions.append({a, args[++i]});
+            actions.append({a, args[++i], {}});
+        else if (a == QLatin1String("--call")) {
+            Action call{a, args[++i], {}};
+            while (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--")))
+                call.args << args[++i];
+            actions.append(call);
+        }
         else {
             err << "qxd-sql: unknown option " << a << "\n" << kUsage;
             return 2;
         }
     }
-    if (dataDir.isEmpty() || actions.isEmpty()) {
+    if (dataDir.isEmpty() == host.isEmpty() || actions.isEmpty()) {
         err << kUsage;
         return 2;
     }
+    bool portOk = false;
+    const uint portNumber = port.toUInt(&portOk);
+    if (!portOk || portNumber == 0 || portNumber > 65535) {
+        err << "qxd-sql: invalid port " << port << "\n";
+        return 2;
+    }
 
-    std::unique_ptr<SqlSession> session = std::make_unique<LocalSession>(dataDir);
-    if (!session->selectAccountSet(zt)) {
+    std::unique_ptr<SqlSession> session;
+    if (!host.isEmpty()) {
+        auto remote = std::make_unique<RemoteSession>();
+        if (!remote->connectTo(host, quint16(portNumber))) {
+            err << remote->errorString() << "\n";
+            return 1;
+        }
+        session = std::move(remote);
+    } else {
+        session = std::make_unique<LocalSession>(dataDir);
+        if (zt.isEmpty())
+            zt = QStringLiteral("0");
+    }
+    if (!zt.isEmpty() && !session->selectAccountSet(zt)) {
         err << session->errorString() << "\n";
         return 1;
     }
-    for (const auto& [action, sql] : actions) {
-        if (action == QLatin1String("--open")) {
+    for (const Action& a : actions) {
+        const QString& action = a.kind;
+        const QString& sql = a.text;
+        if (action == QLatin1String("--call")) {
+            QCborValue result;
+            if (!session->call(a.text, a.args, result)) {
+                err << session->errorString() << "\n";
+                return 1;
+            }
+            out << resultText(result) << "\n";
+        } else if (action == QLatin1String("--open")) {
             qxd::RowSet rows;
             if (!session->open(provider, sql, rows)) {
                 err << session->errorString() << "\n";

@@ -1,0 +1,381 @@
+#include "ClientDataSet.h"
+
+#include "DataErrors.h"
+
+#include <DateText.h>
+#include <RemoteConnection.h>
+
+#include <algorithm>
+
+namespace qxd {
+
+// ---- Field ----
+
+QString Field::FieldName() const
+{
+    return m_dataSet->m_rows.columns.value(m_column).name;
+}
+
+FieldType Field::DataType() const
+{
+    return m_dataSet->m_rows.columns.value(m_column).type;
+}
+
+QVariant Field::Value() const
+{
+    return m_dataSet->current(m_column);
+}
+
+bool Field::IsNull() const
+{
+    return !Value().isValid();
+}
+
+QString Field::AsString() const
+{
+    const QVariant v = Value();
+    if (!v.isValid())
+        return {};
+    if (DataType() == FieldType::Boolean)
+        return AsBoolean() ? QStringLiteral("True") : QStringLiteral("False");
+    return valueText(v);
+}
+
+qint64 Field::AsInteger() const
+{
+    const QVariant v = Value();
+    if (v.typeId() == QMetaType::Double)
+        return qRound64(v.toDouble());
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        return ok ? qRound64(d) : 0;
+    }
+    return v.toLongLong();
+}
+
+double Field::AsFloat() const
+{
+    const QVariant v = Value();
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().trimmed().toDouble();
+    return v.toDouble();
+}
+
+bool Field::AsBoolean() const
+{
+    const QVariant v = Value();
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString().trimmed().toLower();
+        return t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("-1");
+    }
+    return v.toDouble() != 0.0;
+}
+
+QDateTime Field::AsDateTime() const
+{
+    const QVariant v = Value();
+    if (v.typeId() != QMetaType::QString)
+        return {};
+    QDateTime dt = parseDateText(v.toString()).value;
+    if (dt.isValid())
+        dt.setTimeSpec(Qt::LocalTime);
+    return dt;
+}
+
+void Field::setValue(const QVariant& value)
+{
+    m_dataSet->setBuffered(m_column, value);
+}
+
+// ---- ClientDataSet ----
+
+ClientDataSet::ClientDataSet(const QString& name, QObject* parent)
+    : QObject(parent)
+{
+    setObjectName(name);
+}
+
+RemoteConnection* ClientDataSet::connection() const
+{
+    if (!m_connection)
+        raise(QStringLiteral("%1：没有连接到服务器").arg(objectName()));
+    return m_connection;
+}
+
+void ClientDataSet::raise(const QString& message) const
+{
+    if (m_connection && m_connection->connectionLost())
+        throw ConnectionLostError(message);
+    throw DataError(message);
+}
+
+void ClientDataSet::Open()
+{
+    Close();
+    RemoteConnection* server = connection();
+    RowSet rows;
+    if (!server->open(m_provider, m_commandText, rows))
+        raise(server->errorString());
+    m_rows = std::move(rows);
+    m_state = State::Browse;
+    m_row = m_rows.rows.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.rows.isEmpty();
+    Q_EMIT dataReset();
+    Q_EMIT currentRowChanged(m_row);
+}
+
+void ClientDataSet::Execute()
+{
+    RemoteConnection* server = connection();
+    if (!server->exec(m_provider, m_commandText))
+        raise(server->errorString());
+}
+
+void ClientDataSet::Close()
+{
+    const bool wasActive = Active();
+    m_rows = {};
+    m_buffer.clear();
+    m_state = State::Inactive;
+    m_row = -1;
+    m_eof = m_bof = true;
+    if (wasActive)
+        Q_EMIT dataReset();
+}
+
+void ClientDataSet::loadRows(const RowSet& rows)
+{
+    m_rows = rows;
+    m_buffer.clear();
+    m_state = State::Browse;
+    m_row = m_rows.rows.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.rows.isEmpty();
+    Q_EMIT dataReset();
+    Q_EMIT currentRowChanged(m_row);
+}
+
+void ClientDataSet::moveTo(int row)
+{
+    if (row == m_row)
+        return;
+    m_row = row;
+    Q_EMIT currentRowChanged(m_row);
+}
+
+void ClientDataSet::First()
+{
+    m_bof = true;
+    m_eof = IsEmpty();
+    moveTo(IsEmpty() ? -1 : 0);
+}
+
+void ClientDataSet::Last()
+{
+    m_eof = true;
+    m_bof = IsEmpty();
+    moveTo(RecordCount() - 1);
+}
+
+void ClientDataSet::Next()
+{
+    if (m_row + 1 < RecordCount()) {
+        m_bof = false;
+        moveTo(m_row + 1);
+    } else {
+        m_eof = true;
+    }
+}
+
+void ClientDataSet::Prior()
+{
+    if (m_row > 0) {
+        m_eof = false;
+        moveTo(m_row - 1);
+    } else {
+        m_bof = true;
+    }
+}
+
+void ClientDataSet::setCurrentRow(int row)
+{
+    if (row < 0 || row >= RecordCount())
+        return;
+    m_bof = m_eof = false;
+    moveTo(row);
+}
+
+bool ClientDataSet::Locate(const QString& field, const QVariant& value, LocateOptions options)
+{
+    const int column = m_rows.columnIndex(field);
+    if (column < 0)
+        raise(QStringLiteral("%1：没有字段 %2").arg(objectName(), field));
+    const Qt::CaseSensitivity cs = options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const QString wanted = value.isValid() ? valueText(value.typeId() == QMetaType::Int ? QVariant(value.toLongLong()) : value)
+                                           : QString();
+    for (int r = 0; r < RecordCount(); ++r) {
+        const QVariant& v = m_rows.rows[r][column];
+        const QString text = valueText(v);
+        const bool match = !value.isValid() ? !v.isValid()
+                           : options.testFlag(PartialKey) ? text.startsWith(wanted, cs)
+                                                          : text.compare(wanted, cs) == 0;
+        if (match) {
+            setCurrentRow(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+Field ClientDataSet::FieldByName(const QString& name)
+{
+    const int column = m_rows.columnIndex(name);
+    if (column < 0)
+        raise(QStringLiteral("%1：没有字段 %2").arg(objectName(), name));
+    return Field(this, column);
+}
+
+QVariant ClientDataSet::value(int row, int column) const
+{
+    if (row < 0 || row >= RecordCount() || column < 0 || column >= FieldCount())
+        return {};
+    return m_rows.rows[row][column];
+}
+
+QVariant ClientDataSet::current(int column) const
+{
+    if ((m_state == State::Edit || m_state == State::Insert) && column >= 0 && column < m_buffer.size())
+        return m_buffer[column];
+    return value(m_row, column);
+}
+
+void ClientDataSet::setBuffered(int column, const QVariant& value)
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        raise(QStringLiteral("%1：不在编辑状态，不能修改字段").arg(objectName()));
+    if (column < 0 || column >= m_buffer.size())
+        raise(QStringLiteral("%1：字段序号 %2 无效").arg(objectName()).arg(column));
+    m_buffer[column] = value;
+}
+
+void ClientDataSet::Append()
+{
+    if (m_state == State::Inactive)
+        raise(QStringLiteral("%1：数据集没有打开").arg(objectName()));
+    if (m_state != State::Browse)
+        Post();
+    m_buffer = Row(FieldCount());
+    m_state = State::Insert;
+}
+
+void ClientDataSet::Edit()
+{
+    if (m_state == State::Inactive)
+        raise(QStringLiteral("%1：数据集没有打开").arg(objectName()));
+    if (m_state != State::Browse)
+        return;
+    if (IsEmpty()) {
+        Append();
+        return;
+    }
+    m_buffer = m_rows.rows[m_row];
+    m_state = State::Edit;
+}
+
+void ClientDataSet::Post()
+{
+    if (m_state == State::Insert) {
+        m_rows.rows.append(m_buffer);
+        m_state = State::Browse;
+        const int row = RecordCount() - 1;
+        Q_EMIT rowInserted(row);
+        m_eof = m_bof = false;
+        moveTo(row);
+    } else if (m_state == State::Edit) {
+        m_rows.rows[m_row] = m_buffer;
+        m_state = State::Browse;
+        Q_EMIT rowUpdated(m_row);
+    }
+    m_buffer.clear();
+}
+
+void ClientDataSet::Cancel()
+{
+    if (m_state == State::Insert || m_state == State::Edit)
+        m_state = State::Browse;
+    m_buffer.clear();
+}
+
+void ClientDataSet::Delete()
+{
+    if (m_state == State::Insert) {
+        Cancel();
+        return;
+    }
+    if (m_state == State::Inactive || IsEmpty())
+        raise(QStringLiteral("%1：没有可删除的记录").arg(objectName()));
+    Cancel();
+    const int row = m_row;
+    m_rows.rows.removeAt(row);
+    Q_EMIT rowRemoved(row);
+    m_row = -1;
+    if (IsEmpty()) {
+        m_eof = m_bof = true;
+        Q_EMIT currentRowChanged(-1);
+    } else {
+        moveTo(qMin(row, RecordCount() - 1));
+    }
+}
+
+void ClientDataSet::sortBy(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= FieldCount())
+        return;
+    const Row currentRow = m_row >= 0 ? m_rows.rows[m_row] : Row();
+    const auto less = [column](const Row& a, const Row& b) {
+        const QVariant& x = a[column];
+        const QVariant& y = b[column];
+        if (!x.isValid() || !y.isValid())
+            return !x.isValid() && y.isValid();  // NULL first
+        const bool xNumber = x.typeId() != QMetaType::QString;
+        const bool yNumber = y.typeId() != QMetaType::QString;
+        if (xNumber && yNumber)
+            return x.toDouble() < y.toDouble();
+        if (xNumber != yNumber)
+            return xNumber;
+        return x.toString().localeAwareCompare(y.toString()) < 0;
+    };
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(m_rows.rows.begin(), m_rows.rows.end(), less);
+    else
+        std::stable_sort(m_rows.rows.begin(), m_rows.rows.end(), [&](const Row& a, const Row& b) { return less(b, a); });
+    Q_EMIT dataReset();
+    if (m_row >= 0) {
+        const int found = int(m_rows.rows.indexOf(currentRow));
+        m_row = -1;
+        moveTo(found >= 0 ? found : 0);
+    }
+}
+
+void SetSQLText(ClientDataSet& dataSet, const QString& sql)
+{
+    dataSet.Close();
+    dataSet.setCommandText(sql);
+}
+
+void OpenSQLText(ClientDataSet& dataSet, const QString& sql)
+{
+    SetSQLText(dataSet, sql);
+    dataSet.Open();
+    dataSet.First();
+}
+
+void ExecSQLText(ClientDataSet& dataSet, const QString& sql)
+{
+    SetSQLText(dataSet, sql);
+    dataSet.Execute();
+}
+
+}  // namespace qxd
