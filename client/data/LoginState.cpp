@@ -1,0 +1,17 @@
+#include "LoginState.h"
+
+namespace qxd {
+
+QString LocalComputerName;
+QString ServerComputer;
+QString ServerIP;
+QString LoginUserName;
+QString LoginUserCode;
+QString LoginAccountSet;
+QString LoginAccountSetNo;
+QString ProviderName;
+QString LogRemark;
+QString NameInputResult;
+bool DialogConfirmed = false;
+
+}  // namespace qxd
