@@ -1,0 +1,69 @@
+#include "AccountSetFiles.h"
+
+#include "ServerState.h"
+
+#include <DataFolder.h>
+#include <JetDatabase.h>
+#include <ProgramFolder.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace qxd {
+
+QString accountSetNumberForChange(const QString& number, QString* error)
+{
+    const QString n = normalizedAccountSetNumber(number);
+    if (n.isEmpty()) {
+        *error = QStringLiteral("帐套号“%1”无效").arg(number);
+        return {};
+    }
+    if (n == QLatin1String("0")) {
+        *error = QStringLiteral("基础数据库（帐套号 0）不能创建或删除");
+        return {};
+    }
+    return n;
+}
+
+bool createAccountSetFile(ServerState& state, const QString& number, QString* error)
+{
+    const QString n = accountSetNumberForChange(number, error);
+    if (n.isEmpty())
+        return false;
+    const QString folder = state.programFolder();
+    const QString target = accountSetPath(folder, n);
+    return state.changeUnusedDatabase(
+        target,
+        [&](QString* message) {
+            JetDatabase base;
+            if (base.open(accountSetPath(folder, QStringLiteral("0"))) && base.copyTo(target))
+                return true;
+            *message = base.errorString();
+            return false;
+        },
+        error);
+}
+
+bool deleteAccountSetFile(ServerState& state, const QString& number, QString* error)
+{
+    const QString n = accountSetNumberForChange(number, error);
+    if (n.isEmpty())
+        return false;
+    const QString target = accountSetPath(state.programFolder(), n);
+    return state.changeUnusedDatabase(
+        target,
+        [&](QString* message) {
+            // The database first: while it stays, its journal files must stay too.
+            for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") }) {
+                QFile file(target + suffix);
+                if (QFileInfo::exists(file.fileName()) && !file.remove()) {
+                    *message = QStringLiteral("无法删除 %1：%2").arg(file.fileName(), file.errorString());
+                    return false;
+                }
+            }
+            return true;
+        },
+        error);
+}
+
+} // namespace qxd

@@ -1,0 +1,29 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace qxd {
+
+// The document store QXDFile/ below the program folder. Reads and writes stay
+// inside it: a client names a stored file, never an arbitrary path on the server.
+class FileStore {
+public:
+    explicit FileStore(const QString& programFolder);
+
+    QString folder() const { return m_folder; } // absolute, ends in '/'
+    // Creates the folder when missing.
+    bool ensureFolder(QString* error) const;
+    // Reads a stored file, named by its full path (as GetDir + name) or by its
+    // name; refuses anything that resolves outside the store.
+    bool read(const QString& pathName, QByteArray* bytes, QString* error) const;
+    // Stores bytes under a plain file name, replacing an existing file; the
+    // file is written beside and renamed into place, so it is never half written.
+    bool save(const QString& fileName, const QByteArray& bytes, QString* error) const;
+
+    static bool isPlainFileName(const QString& name);
+
+private:
+    QString m_folder;
+};
+
+} // namespace qxd

@@ -1,0 +1,143 @@
+#include "FwqConnection.h"
+
+#include "ServerState.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace qxd {
+
+FwqConnection::FwqConnection(qintptr socketDescriptor, ServerState* state)
+    : m_descriptor(socketDescriptor)
+    , m_state(state)
+    , m_object(state)
+{
+}
+
+FwqConnection::~FwqConnection()
+{
+    m_object.closeConnections();
+}
+
+void FwqConnection::start()
+{
+    m_socket = new QTcpSocket(this);
+    if (!m_socket->setSocketDescriptor(m_descriptor)) {
+        finish(QStringLiteral("无法接管连接：%1").arg(m_socket->errorString()), true);
+        return;
+    }
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // Lets the system notice a workstation that vanished without closing.
+    m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    m_peer = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
+    connect(m_socket, &QTcpSocket::readyRead, this, &FwqConnection::readFrames);
+    connect(m_socket, &QTcpSocket::disconnected, this, &FwqConnection::closedByPeer);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::RemoteHostClosedError)
+            closedByPeer();
+        else
+            finish(m_socket->errorString(), true);
+    });
+    m_helloTimer = new QTimer(this);
+    m_helloTimer->setSingleShot(true);
+    connect(m_helloTimer, &QTimer::timeout, this,
+        [this] { finish(QStringLiteral("%1 秒内没有收到握手").arg(kHelloTimeoutMs / 1000), true); });
+    m_helloTimer->start(kHelloTimeoutMs);
+    m_state->reportConnected(m_peer);
+    // Bytes may have arrived before the socket was taken over.
+    if (m_socket->bytesAvailable() > 0)
+        readFrames();
+}
+
+void FwqConnection::readFrames()
+{
+    if (m_finished)
+        return;
+    m_reader.append(m_socket->readAll());
+    QCborMap message;
+    while (!m_finished && m_reader.next(&message)) {
+        if (!m_helloDone)
+            handleHello(message);
+        else
+            send(m_object.handle(message));
+    }
+    if (m_reader.hasError())
+        finish(m_reader.errorString(), true);
+}
+
+void FwqConnection::closedByPeer()
+{
+    if (m_finished)
+        return;
+    if (m_socket->bytesAvailable() > 0)
+        readFrames();
+    if (m_reader.bufferedBytes() > 0)
+        finish(QStringLiteral("连接在一帧的中途关闭（收到了 %1 字节的帧的 %2 字节）")
+                   .arg(m_reader.pendingFrameSize())
+                   .arg(qMax<qint64>(0, m_reader.bufferedBytes() - 4)),
+            true);
+    else
+        finish(QStringLiteral("连接已关闭"), false);
+}
+
+void FwqConnection::handleHello(const QCborMap& hello)
+{
+    const bool isHello = hello.value(QStringLiteral("type")).toString() == QLatin1String("hello");
+    const qint64 version = hello.value(QStringLiteral("version")).toInteger(-1);
+    const QString program = hello.value(QStringLiteral("program")).toString();
+    QString refusal;
+    if (!isHello)
+        refusal = QStringLiteral("连接的第一条消息必须是握手");
+    else if (version != protocol::kVersion)
+        refusal = QStringLiteral("协议版本 %1 与服务器的版本 %2 不符").arg(version).arg(protocol::kVersion);
+    else if (program != protocol::programId())
+        refusal = QStringLiteral("服务器上没有程序标识“%1”，只提供“%2”").arg(program, protocol::programId());
+    if (!refusal.isEmpty()) {
+        QCborMap answer;
+        answer.insert(QStringLiteral("ok"), false);
+        answer.insert(QStringLiteral("error"), refusal);
+        send(answer);
+        // The refusal must arrive before the socket is dropped.
+        if (m_socket->bytesToWrite() > 0)
+            m_socket->waitForBytesWritten(2000);
+        finish(QStringLiteral("握手被拒绝：%1").arg(refusal), true);
+        return;
+    }
+    m_helloTimer->stop();
+    m_helloDone = true;
+    QCborMap answer;
+    answer.insert(QStringLiteral("ok"), true);
+    answer.insert(QStringLiteral("version"), protocol::kVersion);
+    send(answer);
+}
+
+void FwqConnection::send(const QCborMap& message)
+{
+    QByteArray frame = protocol::encodeFrame(message);
+    if (frame.size() - 4 > protocol::kMaxResponseFrame) {
+        const qint64 id = message.value(QStringLiteral("id")).toInteger();
+        frame = protocol::encodeFrame(protocol::errorResponse(id,
+            QStringLiteral("结果太大（%1 字节），超过了 %2 字节的上限，请缩小查询范围")
+                .arg(frame.size() - 4)
+                .arg(protocol::kMaxResponseFrame)));
+    }
+    m_socket->write(frame);
+}
+
+void FwqConnection::finish(const QString& reason, bool isError)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    // The databases go first: another client may be waiting for this one's lock.
+    m_object.closeConnections();
+    if (isError)
+        m_state->reportError(QStringLiteral("客户机 %1 的连接已关闭：%2").arg(m_peer, reason));
+    if (m_socket)
+        m_socket->abort();
+    if (!m_peer.isEmpty())
+        m_state->reportDisconnected(m_peer);
+    Q_EMIT finished();
+}
+
+} // namespace qxd

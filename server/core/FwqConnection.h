@@ -1,0 +1,53 @@
+#pragma once
+#include "TKHGL_FWQ.h"
+
+#include <Protocol.h>
+
+#include <QObject>
+
+class QTcpSocket;
+class QTimer;
+
+namespace qxd {
+
+class ServerState;
+
+// One accepted client connection, living on a thread of its own: reads the
+// frames, checks the hello, hands each request to its server object and writes
+// the answer. When the connection ends for any reason (closed, socket error,
+// protocol error) the server object's transactions are rolled back and its
+// databases released at once, and finished() is emitted.
+class FwqConnection : public QObject {
+    Q_OBJECT
+public:
+    FwqConnection(qintptr socketDescriptor, ServerState* state);
+    ~FwqConnection() override;
+
+    // Takes over the socket; call on the connection's own thread.
+    void start();
+
+    // How long a new connection may take to say hello.
+    static constexpr int kHelloTimeoutMs = 30000;
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    void readFrames();
+    void closedByPeer();
+    void handleHello(const QCborMap& hello);
+    void send(const QCborMap& message);
+    void finish(const QString& reason, bool isError);
+
+    qintptr m_descriptor;
+    ServerState* m_state;
+    TKHGL_FWQ m_object;
+    QTcpSocket* m_socket = nullptr;
+    QTimer* m_helloTimer = nullptr;
+    protocol::FrameReader m_reader { protocol::kMaxRequestFrame };
+    QString m_peer;
+    bool m_helloDone = false;
+    bool m_finished = false;
+};
+
+} // namespace qxd

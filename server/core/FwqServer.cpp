@@ -1,0 +1,76 @@
+#include "FwqServer.h"
+
+#include "FwqConnection.h"
+#include "ServerState.h"
+
+#include <Protocol.h>
+
+#include <QCborMap>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace qxd {
+
+FwqServer::FwqServer(ServerState* state, QObject* parent)
+    : QTcpServer(parent)
+    , m_state(state)
+{
+}
+
+FwqServer::~FwqServer()
+{
+    close();
+    closeAllConnections();
+}
+
+void FwqServer::closeAllConnections()
+{
+    const QList<QThread*> threads = std::exchange(m_threads, {});
+    for (QThread* thread : threads)
+        thread->quit();
+    // Each connection object is deleted on its thread as the thread ends.
+    for (QThread* thread : threads) {
+        thread->wait();
+        delete thread;
+    }
+}
+
+void FwqServer::incomingConnection(qintptr socketDescriptor)
+{
+    if (m_threads.size() >= m_maxConnections.load()) {
+        refuse(socketDescriptor,
+            QStringLiteral("服务器的连接数已达上限 %1，请稍后再连接").arg(m_maxConnections.load()));
+        return;
+    }
+    auto* thread = new QThread;
+    auto* connection = new FwqConnection(socketDescriptor, m_state);
+    connection->moveToThread(thread);
+    connect(thread, &QThread::started, connection, &FwqConnection::start);
+    connect(connection, &FwqConnection::finished, thread, &QThread::quit, Qt::DirectConnection);
+    connect(thread, &QThread::finished, connection, &QObject::deleteLater);
+    connect(thread, &QThread::finished, this, [this, thread] {
+        // Unless closeAllConnections() has taken the thread over already.
+        if (m_threads.removeOne(thread)) {
+            thread->wait();
+            thread->deleteLater();
+        }
+    });
+    m_threads.append(thread);
+    thread->start();
+}
+
+void FwqServer::refuse(qintptr socketDescriptor, const QString& reason)
+{
+    QTcpSocket socket;
+    if (!socket.setSocketDescriptor(socketDescriptor))
+        return;
+    QCborMap answer;
+    answer.insert(QStringLiteral("ok"), false);
+    answer.insert(QStringLiteral("error"), reason);
+    socket.write(protocol::encodeFrame(answer));
+    socket.waitForBytesWritten(1000);
+    socket.abort();
+    m_state->reportError(QStringLiteral("拒绝了 %1 的连接：%2").arg(socket.peerAddress().toString(), reason));
+}
+
+} // namespace qxd

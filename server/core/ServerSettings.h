@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+
+namespace qxd {
+
+constexpr quint16 kDefaultServerPort = 211;
+
+// The listening port: key `port` of section `server` in ServerIP.ini of the
+// program folder (names in any letter case), 211 when it is not there. A value
+// that is not a port gives 211 and a *warning.
+quint16 serverPortFromIni(const QString& programFolder, QString* warning = nullptr);
+
+// Opens and closes the base database once, as the server's start check.
+bool checkBaseDatabase(const QString& programFolder, QString* error);
+
+} // namespace qxd

@@ -1,0 +1,81 @@
+#pragma once
+#include <JetDatabase.h>
+
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+namespace qxd {
+
+// What every server object shares: the program folder, the list of connected
+// workstations, the shut-down flag, the one operation-log connection and which
+// database files the server objects hold open. Safe to use from any thread; the
+// signals reach receivers on other threads queued, so a window can show them.
+class ServerState : public QObject {
+    Q_OBJECT
+public:
+    explicit ServerState(const QString& programFolder, QObject* parent = nullptr);
+    ~ServerState() override;
+
+    QString programFolder() const { return m_programFolder; } // ends in '/'
+
+    // Opens data/LogFile.db for every server object. Without it, statements on
+    // the log provider fail with a message and the server keeps serving.
+    bool openLogDatabase(QString* error);
+    // Runs a statement on the log database, serialised among all callers.
+    bool logQuery(const QString& sql, RowSet& rows, QString* error);
+    bool logExecute(const QString& sql, qint64* affected, QString* error);
+
+    // "In": add the name once; "Out": remove it; any other word only refreshes.
+    void updateClientList(const QString& name, const QString& inOut);
+    QStringList clientList() const;
+    static QString clientCountText(qsizetype count); // "连接客户机数：n 台"
+
+    // True once the operator has confirmed shutting the server down.
+    bool isTimeOver() const { return m_timeOver.load(); }
+    void setTimeOver(bool over) { m_timeOver.store(over); }
+
+    // Bookkeeping of the database files the server objects hold open, so that a
+    // file in use is never replaced or removed underneath its users.
+    void retainDatabase(const QString& path);
+    void releaseDatabase(const QString& path);
+    // Runs `change` while no server object holds `path` open and none can open it;
+    // refuses with a message when the file is in use.
+    bool changeUnusedDatabase(
+        const QString& path, const std::function<bool(QString*)>& change, QString* error);
+
+    // Reports for the server's window or log.
+    void reportConnected(const QString& peer) { Q_EMIT clientConnected(peer); }
+    void reportDisconnected(const QString& peer) { Q_EMIT clientDisconnected(peer); }
+    void reportError(const QString& text) { Q_EMIT error(text); }
+
+Q_SIGNALS:
+    void clientListChanged(const QStringList& clients, const QString& countText);
+    void clientConnected(const QString& peer);
+    void clientDisconnected(const QString& peer);
+    void error(const QString& text);
+
+private:
+    bool withLogDatabase(const std::function<bool(JetDatabase&)>& statement, QString* error);
+
+    const QString m_programFolder;
+    std::atomic<bool> m_timeOver { false };
+
+    // Recursive: the list signal is emitted under it (so that queued receivers see
+    // the changes in order) and a direct receiver may read the list again.
+    mutable QRecursiveMutex m_clientsMutex;
+    QStringList m_clients;
+
+    QMutex m_logMutex;
+    JetDatabase m_logDatabase;
+
+    QMutex m_filesMutex;
+    QHash<QString, int> m_openFiles; // path -> number of server objects holding it
+};
+
+} // namespace qxd

@@ -1,0 +1,335 @@
+#include "TKHGL_FWQ.h"
+
+#include "AccountSetFiles.h"
+#include "ServerState.h"
+
+#include <DataFolder.h>
+#include <DateText.h>
+#include <ProgramFolder.h>
+#include <Protocol.h>
+
+#include <QDate>
+
+namespace qxd {
+
+namespace {
+const QString kProviderComm = QStringLiteral("DataSetProvider1");
+const QString kProviderLog = QStringLiteral("DataSetProviderLogFile");
+const QString kProviderBase = QStringLiteral("DataSetProviderBase");
+
+enum class Arg { Text, Bytes, Integer };
+
+bool argumentFits(const QCborValue& value, Arg kind)
+{
+    switch (kind) {
+    case Arg::Text:
+        return value.isString();
+    case Arg::Bytes:
+        return value.isByteArray();
+    case Arg::Integer:
+        return value.isInteger();
+    }
+    return false;
+}
+
+QString argumentKindName(Arg kind)
+{
+    switch (kind) {
+    case Arg::Text:
+        return QStringLiteral("文本");
+    case Arg::Bytes:
+        return QStringLiteral("字节数组");
+    case Arg::Integer:
+        return QStringLiteral("整数");
+    }
+    return {};
+}
+} // namespace
+
+// One method of IKHGL_FWQ: its name, the kinds of its arguments, and the call.
+struct TKHGL_FWQ::Method {
+    QString name;
+    QList<Arg> args;
+    bool (*invoke)(TKHGL_FWQ& self, const QCborArray& args, QCborValue* result);
+};
+
+const QList<TKHGL_FWQ::Method>& TKHGL_FWQ::methods()
+{
+    using A = const QCborArray&;
+    static const QList<Method> table = {
+        { QStringLiteral("SetZT"), { Arg::Text },
+            [](TKHGL_FWQ& o, A a, QCborValue*) { return o.SetZT(a[0].toString()); } },
+        { QStringLiteral("Sting"), { Arg::Text },
+            [](TKHGL_FWQ& o, A a, QCborValue*) { return o.Sting(a[0].toString()); } },
+        { QStringLiteral("StingBaseZT"), { Arg::Text },
+            [](TKHGL_FWQ& o, A a, QCborValue*) { return o.StingBaseZT(a[0].toString()); } },
+        { QStringLiteral("ConnectBaseZT"), {},
+            [](TKHGL_FWQ& o, A, QCborValue*) { return o.ConnectBaseZT(); } },
+        { QStringLiteral("FreeBaseZT"), {}, [](TKHGL_FWQ& o, A, QCborValue*) { return o.FreeBaseZT(); } },
+        { QStringLiteral("CreateZT"), { Arg::Text },
+            [](TKHGL_FWQ& o, A a, QCborValue*) { return o.CreateZT(a[0].toString()); } },
+        { QStringLiteral("DelZT"), { Arg::Text },
+            [](TKHGL_FWQ& o, A a, QCborValue*) { return o.DelZT(a[0].toString()); } },
+        { QStringLiteral("GetTime"), {},
+            [](TKHGL_FWQ&, A, QCborValue* r) {
+                *r = nowText();
+                return true;
+            } },
+        { QStringLiteral("GetClient"), { Arg::Text, Arg::Text },
+            [](TKHGL_FWQ& o, A a, QCborValue*) { return o.GetClient(a[0].toString(), a[1].toString()); } },
+        { QStringLiteral("IsTimeOver"), {},
+            [](TKHGL_FWQ& o, A, QCborValue* r) {
+                *r = o.m_state->isTimeOver();
+                return true;
+            } },
+        { QStringLiteral("GetDir"), {}, [](TKHGL_FWQ& o, A, QCborValue* r) { return o.GetDir(r); } },
+        { QStringLiteral("SendFile"), { Arg::Text },
+            [](TKHGL_FWQ& o, A a, QCborValue* r) { return o.SendFile(a[0].toString(), r); } },
+        { QStringLiteral("SaveFileHw"), { Arg::Bytes, Arg::Text },
+            [](TKHGL_FWQ& o, A a, QCborValue*) {
+                return o.SaveFileHw(a[0].toByteArray(), a[1].toString());
+            } },
+        { QStringLiteral("NextBillNo"), { Arg::Text, Arg::Integer, Arg::Text },
+            [](TKHGL_FWQ& o, A a, QCborValue* r) {
+                return o.NextBillNo(a[0].toString(), a[1].toInteger(), a[2].toString(), r);
+            } },
+    };
+    return table;
+}
+
+TKHGL_FWQ::TKHGL_FWQ(ServerState* state)
+    : m_state(state)
+    , m_store(state->programFolder())
+{
+}
+
+TKHGL_FWQ::~TKHGL_FWQ()
+{
+    closeConnections();
+}
+
+void TKHGL_FWQ::closeConnections()
+{
+    closeDatabase(ADOConnectionComm);
+    closeDatabase(ADOConnectionBase);
+}
+
+QCborMap TKHGL_FWQ::handle(const QCborMap& request)
+{
+    const qint64 id = request.value(QStringLiteral("id")).toInteger();
+    const QString op = request.value(QStringLiteral("op")).toString();
+    m_error.clear();
+    QCborMap response;
+    response.insert(QStringLiteral("id"), id);
+    response.insert(QStringLiteral("ok"), true);
+    if (op == QLatin1String("open") || op == QLatin1String("exec")) {
+        const QCborValue provider = request.value(QStringLiteral("provider"));
+        const QCborValue sql = request.value(QStringLiteral("sql"));
+        if (!provider.isString() || !sql.isString())
+            return protocol::errorResponse(id, QStringLiteral("请求缺少数据提供者名称或 SQL 语句"));
+        RowSet rows;
+        qint64 affected = 0;
+        const bool wantRows = op == QLatin1String("open");
+        if (!runOnProvider(provider.toString(), sql.toString(), wantRows, &rows, &affected))
+            return protocol::errorResponse(id, m_error);
+        if (wantRows)
+            response.insert(QStringLiteral("rows"), rows.toCbor());
+        else
+            response.insert(QStringLiteral("affected"), affected);
+        return response;
+    }
+    if (op == QLatin1String("call")) {
+        const QCborValue method = request.value(QStringLiteral("method"));
+        const QCborValue args = request.value(QStringLiteral("args"));
+        if (!method.isString() || !(args.isArray() || args.isUndefined()))
+            return protocol::errorResponse(id, QStringLiteral("请求缺少方法名称或参数表"));
+        QCborValue result;
+        if (!call(method.toString(), args.toArray(), &result))
+            return protocol::errorResponse(id, m_error);
+        response.insert(QStringLiteral("result"), result);
+        return response;
+    }
+    return protocol::errorResponse(id, QStringLiteral("未知的请求类型“%1”").arg(op));
+}
+
+bool TKHGL_FWQ::runOnProvider(
+    const QString& provider, const QString& sql, bool wantRows, RowSet* rows, qint64* affected)
+{
+    if (provider == kProviderLog) {
+        return wantRows ? m_state->logQuery(sql, *rows, &m_error)
+                        : m_state->logExecute(sql, affected, &m_error);
+    }
+    JetDatabase* connection = provider == kProviderComm ? &ADOConnectionComm
+        : provider == kProviderBase                     ? &ADOConnectionBase
+                                                        : nullptr;
+    if (!connection) {
+        m_error = QStringLiteral("没有名为“%1”的数据提供者").arg(provider);
+        return false;
+    }
+    if (!connection->isOpen()) {
+        m_error = connection == &ADOConnectionComm
+            ? QStringLiteral("%1 没有打开的数据库：请先用 SetZT 选择帐套").arg(provider)
+            : QStringLiteral("%1 没有打开的数据库：请先调用 ConnectBaseZT").arg(provider);
+        return false;
+    }
+    const bool ok = wantRows ? connection->query(sql, *rows) : connection->execute(sql, affected);
+    return ok || failWith(*connection);
+}
+
+bool TKHGL_FWQ::call(const QString& name, const QCborArray& args, QCborValue* result)
+{
+    for (const Method& method : methods()) {
+        if (method.name != name)
+            continue;
+        bool fits = args.size() == method.args.size();
+        for (qsizetype i = 0; fits && i < args.size(); ++i)
+            fits = argumentFits(args[i], method.args[i]);
+        if (!fits) {
+            QStringList kinds;
+            for (const Arg kind : method.args)
+                kinds.append(argumentKindName(kind));
+            m_error = QStringLiteral("方法 %1 的参数不对：需要 %2 个参数（%3），收到 %4 个")
+                          .arg(name)
+                          .arg(method.args.size())
+                          .arg(kinds.join(QStringLiteral("，")))
+                          .arg(args.size());
+            return false;
+        }
+        return method.invoke(*this, args, result);
+    }
+    m_error = QStringLiteral("服务器对象没有方法“%1”").arg(name);
+    return false;
+}
+
+bool TKHGL_FWQ::failWith(const JetDatabase& connection)
+{
+    m_error = connection.errorString();
+    return false;
+}
+
+void TKHGL_FWQ::closeDatabase(JetDatabase& connection)
+{
+    if (!connection.isOpen())
+        return;
+    const QString path = connection.path();
+    connection.close();
+    m_state->releaseDatabase(path);
+}
+
+bool TKHGL_FWQ::openDatabase(JetDatabase& connection, const QString& number)
+{
+    // The previous database is released even when the new one fails to open.
+    closeDatabase(connection);
+    const QString n = normalizedAccountSetNumber(number);
+    if (n.isEmpty()) {
+        m_error = QStringLiteral("帐套号“%1”无效").arg(number);
+        return false;
+    }
+    const QString path = accountSetPath(m_state->programFolder(), n);
+    m_state->retainDatabase(path);
+    if (connection.open(path))
+        return true;
+    m_state->releaseDatabase(path);
+    return failWith(connection);
+}
+
+bool TKHGL_FWQ::transactionWord(JetDatabase& connection, const QString& word)
+{
+    bool ok = true;
+    if (word == QLatin1String("BeginTrans"))
+        ok = connection.beginTrans();
+    else if (word == QLatin1String("CommitTrans"))
+        ok = connection.commitTrans();
+    else if (word == QLatin1String("RollbackTrans"))
+        ok = connection.rollbackTrans();
+    // Any other word, also in another letter case, does nothing.
+    return ok || failWith(connection);
+}
+
+bool TKHGL_FWQ::SetZT(const QString& ID)
+{
+    return openDatabase(ADOConnectionComm, ID);
+}
+
+bool TKHGL_FWQ::Sting(const QString& str)
+{
+    return transactionWord(ADOConnectionComm, str);
+}
+
+bool TKHGL_FWQ::StingBaseZT(const QString& str)
+{
+    return transactionWord(ADOConnectionBase, str);
+}
+
+bool TKHGL_FWQ::ConnectBaseZT()
+{
+    return openDatabase(ADOConnectionBase, QStringLiteral("0"));
+}
+
+bool TKHGL_FWQ::FreeBaseZT()
+{
+    closeDatabase(ADOConnectionBase);
+    return true;
+}
+
+bool TKHGL_FWQ::CreateZT(const QString& ID)
+{
+    return createAccountSetFile(*m_state, ID, &m_error);
+}
+
+bool TKHGL_FWQ::DelZT(const QString& ZTName)
+{
+    return deleteAccountSetFile(*m_state, ZTName, &m_error);
+}
+
+bool TKHGL_FWQ::GetClient(const QString& Name, const QString& InOut)
+{
+    m_state->updateClientList(Name, InOut);
+    return true;
+}
+
+bool TKHGL_FWQ::GetDir(QCborValue* result)
+{
+    if (!m_store.ensureFolder(&m_error))
+        return false;
+    *result = m_store.folder();
+    return true;
+}
+
+bool TKHGL_FWQ::SendFile(const QString& PathName, QCborValue* result)
+{
+    QByteArray bytes;
+    if (!m_store.read(PathName, &bytes, &m_error))
+        return false;
+    *result = bytes;
+    return true;
+}
+
+bool TKHGL_FWQ::SaveFileHw(const QByteArray& HwStream, const QString& EName)
+{
+    return m_store.save(EName, HwStream, &m_error);
+}
+
+bool TKHGL_FWQ::NextBillNo(const QString& key, qint64 mode, const QString& yyyymmdd, QCborValue* result)
+{
+    if (key.isEmpty()) {
+        m_error = QStringLiteral("编号的键不能为空");
+        return false;
+    }
+    if (!yyyymmdd.isEmpty()
+        && (yyyymmdd.size() != 8 || !QDate::fromString(yyyymmdd, QStringLiteral("yyyyMMdd")).isValid())) {
+        m_error = QStringLiteral("日期“%1”无效，应为 yyyymmdd").arg(yyyymmdd);
+        return false;
+    }
+    if (mode < 0 || mode > 2) {
+        m_error = QStringLiteral("编号方式 %1 无效（只能是 0、1 或 2）").arg(mode);
+        return false;
+    }
+    QString number;
+    if (!ADOConnectionComm.nextBillNo(key, int(mode), yyyymmdd, &number))
+        return failWith(ADOConnectionComm);
+    *result = number;
+    return true;
+}
+
+} // namespace qxd

@@ -1,0 +1,80 @@
+#pragma once
+// Small helpers for tests that talk to a TestServer through RemoteConnection.
+#include <RemoteConnection.h>
+#include <TestServer.h>
+
+#include <QTcpSocket>
+#include <QTest>
+
+namespace qxd::test {
+
+// Connects and selects an account set ("" selects none).
+inline bool connectClient(
+    const TestServer& server, RemoteConnection& client, const QString& accountSet = QStringLiteral("1"))
+{
+    if (!client.connectToServer(server.host(), server.port(), 5000))
+        return false;
+    return accountSet.isEmpty() || client.call(QStringLiteral("SetZT"), { accountSet });
+}
+
+// The number in the first cell of a one-row select, -1 when the select fails.
+inline qint64 countOf(RemoteConnection& client, const QString& provider, const QString& sql)
+{
+    RowSet rows;
+    if (!client.open(provider, sql, rows) || rows.rows.isEmpty())
+        return -1;
+    return rows.rows.first().first().toLongLong();
+}
+
+// A client that speaks the frames by hand, to send what RemoteConnection never would.
+class RawClient {
+public:
+    bool connectTo(const TestServer& server)
+    {
+        socket.connectToHost(server.host(), server.port());
+        return socket.waitForConnected(5000);
+    }
+    void send(const QByteArray& bytes)
+    {
+        socket.write(bytes);
+        socket.waitForBytesWritten(5000);
+    }
+    void send(const QCborMap& message) { send(protocol::encodeFrame(message)); }
+    // The next message from the server, false when none came or the frame was bad.
+    bool read(QCborMap* message)
+    {
+        while (!reader.next(message)) {
+            if (reader.hasError() || !socket.waitForReadyRead(5000))
+                return false;
+            reader.append(socket.readAll());
+        }
+        return true;
+    }
+    // True once the server has closed the connection.
+    bool closedByServer()
+    {
+        while (socket.state() == QAbstractSocket::ConnectedState) {
+            if (!socket.waitForReadyRead(5000) && socket.state() == QAbstractSocket::ConnectedState)
+                return false;
+            socket.readAll();
+        }
+        return true;
+    }
+
+    QTcpSocket socket;
+    protocol::FrameReader reader { protocol::kMaxResponseFrame };
+};
+
+inline QCborMap request(const char* op, std::initializer_list<std::pair<const char*, QCborValue>> fields)
+{
+    QCborMap message;
+    message.insert(QStringLiteral("op"), QString::fromLatin1(op));
+    for (const auto& [key, value] : fields)
+        message.insert(QString::fromLatin1(key), value);
+    return message;
+}
+
+} // namespace qxd::test
+
+// A step that must succeed; on failure the test shows the server's message.
+#define QXD_VERIFY_OK(expression, client) QVERIFY2((expression), qPrintable((client).errorString()))

@@ -1,0 +1,58 @@
+#include "TestServer.h"
+
+#include <DataFolder.h>
+#include <FwqServer.h>
+#include <ServerState.h>
+
+#include <QHostAddress>
+
+namespace qxd {
+
+TestServer::TestServer()
+{
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("cannot create a temporary folder");
+        return;
+    }
+    InstallationOptions options;
+    options.accountSetName = QStringLiteral("测试帐套");
+    options.userName = QStringLiteral("admin");
+    options.password = QStringLiteral("530726");
+    if (!createInstallation(folder(), options, &m_error))
+        return;
+    m_thread.setObjectName(QStringLiteral("TestServer"));
+    m_thread.start();
+    m_state = new ServerState(folder());
+    m_state->moveToThread(&m_thread);
+    if (!m_state->openLogDatabase(&m_error))
+        return;
+    // The listening socket must belong to the server's thread: create it there.
+    QMetaObject::invokeMethod(
+        m_state,
+        [this] {
+            m_server = new FwqServer(m_state);
+            if (m_server->listen(QHostAddress::LocalHost, 0))
+                m_port = m_server->serverPort();
+            else
+                m_error = m_server->errorString();
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+TestServer::~TestServer()
+{
+    if (m_thread.isRunning()) {
+        QMetaObject::invokeMethod(
+            m_state, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    delete m_state;
+}
+
+QString TestServer::folder() const
+{
+    return m_dir.path() + u'/';
+}
+
+} // namespace qxd
