@@ -19,15 +19,26 @@ const QString kProviderBase = QStringLiteral("DataSetProviderBase");
 
 enum class Arg { Text, Bytes, Integer };
 
-bool argumentFits(const QCborValue& value, Arg kind)
+// Converts an argument as a dispatch call would: a whole number is accepted for
+// a text and a text holding a whole number for a number. False when it does not fit.
+bool convertArgument(const QCborValue& value, Arg kind, QCborValue* converted)
 {
     switch (kind) {
     case Arg::Text:
-        return value.isString();
+        if (value.isInteger())
+            *converted = QString::number(value.toInteger());
+        else if (value.isString())
+            *converted = value;
+        return value.isInteger() || value.isString();
     case Arg::Bytes:
+        *converted = value;
         return value.isByteArray();
-    case Arg::Integer:
-        return value.isInteger();
+    case Arg::Integer: {
+        bool ok = value.isInteger();
+        const qint64 number = ok ? value.toInteger() : value.toString().trimmed().toLongLong(&ok);
+        *converted = number;
+        return ok;
+    }
     }
     return false;
 }
@@ -182,8 +193,12 @@ bool TKHGL_FWQ::call(const QString& name, const QCborArray& args, QCborValue* re
         if (method.name != name)
             continue;
         bool fits = args.size() == method.args.size();
-        for (qsizetype i = 0; fits && i < args.size(); ++i)
-            fits = argumentFits(args[i], method.args[i]);
+        QCborArray converted;
+        for (qsizetype i = 0; fits && i < args.size(); ++i) {
+            QCborValue value;
+            fits = convertArgument(args[i], method.args[i], &value);
+            converted.append(value);
+        }
         if (!fits) {
             QStringList kinds;
             for (const Arg kind : method.args)
@@ -195,7 +210,7 @@ bool TKHGL_FWQ::call(const QString& name, const QCborArray& args, QCborValue* re
                           .arg(args.size());
             return false;
         }
-        return method.invoke(*this, args, result);
+        return method.invoke(*this, converted, result);
     }
     m_error = QStringLiteral("服务器对象没有方法“%1”").arg(name);
     return false;

@@ -68,6 +68,11 @@ void TestServerMethods::setZTMissingFileLeavesProviderClosed()
     // Leading zeros name the same account set.
     QXD_VERIFY_OK(client.call(QStringLiteral("SetZT"), { QStringLiteral("01") }), client);
     QCOMPARE(countOf(client, kComm, QStringLiteral("select count(*) from YH")), 1);
+    // Arguments convert as in a dispatch call: a number for a text, a text for a number.
+    QXD_VERIFY_OK(client.call(QStringLiteral("SetZT"), { 1 }), client);
+    QCborValue number;
+    QXD_VERIFY_OK(client.call(QStringLiteral("NextBillNo"), { "T_KH_XS", " 1", "" }, &number), client);
+    QCOMPARE(number.toString(), QStringLiteral("00000001"));
 }
 
 void TestServerMethods::stingWordsAreExact()
@@ -301,7 +306,8 @@ void TestServerMethods::badCallsGetClearErrors_data()
     QTest::newRow("name in other case") << "setzt" << QCborArray { "1" } << "setzt";
     QTest::newRow("too few arguments") << "GetClient" << QCborArray { "PC" } << "GetClient";
     QTest::newRow("too many arguments") << "GetTime" << QCborArray { "x" } << "GetTime";
-    QTest::newRow("number for text") << "SetZT" << QCborArray { 1 } << "SetZT";
+    QTest::newRow("yes/no for text") << "SetZT" << QCborArray { true } << "SetZT";
+    QTest::newRow("text for number") << "NextBillNo" << QCborArray { "T_KH_INFO", "one", "" } << "NextBillNo";
     QTest::newRow("text for bytes") << "SaveFileHw" << QCborArray { "abc", "a.txt" } << "SaveFileHw";
     QTest::newRow("bill number mode") << "NextBillNo" << QCborArray { "T_KH_INFO", 5, "" } << "5";
     QTest::newRow("bill number date") << "NextBillNo" << QCborArray { "HT", 0, "20241301" } << "20241301";

@@ -3,6 +3,7 @@
 #include "ServerTestHelpers.h"
 
 #include <ServerState.h>
+#include <SqlQuote.h>
 
 #include <QtEndian>
 
@@ -83,9 +84,9 @@ void TestServerProtocol::badTrafficClosesThatConnectionOnly()
     RemoteConnection bystander;
     QXD_VERIFY_OK(connectClient(m_server, bystander), bystander);
     QXD_VERIFY_OK(bystander.call(QStringLiteral("Sting"), { QStringLiteral("BeginTrans") }), bystander);
-    QXD_VERIFY_OK(
-        bystander.exec(QStringLiteral("DataSetProvider1"),
-            QStringLiteral("insert into DH(tableName, dh) values('%1', '1')").arg(QTest::currentDataTag())),
+    QXD_VERIFY_OK(bystander.exec(QStringLiteral("DataSetProvider1"),
+                      QStringLiteral("insert into DH(tableName, dh) values(%1, '1')")
+                          .arg(qxd::sqlQuote(QString::fromUtf8(QTest::currentDataTag())))),
         bystander);
 
     RawClient bad;
@@ -107,9 +108,9 @@ void TestServerProtocol::badTrafficClosesThatConnectionOnly()
     QXD_VERIFY_OK(bystander.call(QStringLiteral("Sting"), { QStringLiteral("CommitTrans") }), bystander);
     RemoteConnection newcomer;
     QXD_VERIFY_OK(connectClient(m_server, newcomer), newcomer);
-    QCOMPARE(
-        countOf(newcomer, QStringLiteral("DataSetProvider1"),
-            QStringLiteral("select count(*) from DH where tableName = '%1'").arg(QTest::currentDataTag())),
+    QCOMPARE(countOf(newcomer, QStringLiteral("DataSetProvider1"),
+                 QStringLiteral("select count(*) from DH where tableName = %1")
+                     .arg(qxd::sqlQuote(QString::fromUtf8(QTest::currentDataTag())))),
         1);
 }
 

@@ -3,6 +3,8 @@
 // numbers never handed out twice.
 #include "ServerTestHelpers.h"
 
+#include <SqlQuote.h>
+
 #include <QMutex>
 #include <QSet>
 #include <QThread>
@@ -21,13 +23,12 @@ const QString kLog = QStringLiteral("DataSetProviderLogFile");
 
 QString insertCustomer(const QString& id)
 {
-    return QStringLiteral(
-        "insert into T_KH_INFO(N_ID, N_KH_NAME, N_KY_TYPE) values('%1', '客户 %1', '集团客户')")
-        .arg(id);
+    return QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_NAME, N_KY_TYPE) values(%1, %2, '集团客户')")
+        .arg(qxd::sqlQuote(id), qxd::sqlQuote(QStringLiteral("客户 ") + id));
 }
 QString countCustomer(const QString& id)
 {
-    return QStringLiteral("select count(*) from T_KH_INFO where N_ID = '%1'").arg(id);
+    return QStringLiteral("select count(*) from T_KH_INFO where N_ID = %1").arg(qxd::sqlQuote(id));
 }
 } // namespace
 
