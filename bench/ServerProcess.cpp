@@ -1,0 +1,67 @@
+#include "ServerProcess.h"
+
+#include <DataFolder.h>
+#include <RemoteConnection.h>
+
+#include <QFile>
+#include <QTcpServer>
+#include <QThread>
+
+ServerProcess::ServerProcess()
+{
+    qxd::InstallationOptions options;
+    options.accountSetName = QStringLiteral("基准测试");
+    options.userName = QStringLiteral("admin");
+    options.password = QStringLiteral("530726");
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("cannot create a temporary folder");
+        return;
+    }
+    if (!qxd::createInstallation(folder(), options, &m_error))
+        return;
+    // A port that is free now; the server takes it a moment later.
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) {
+        m_error = probe.errorString();
+        return;
+    }
+    m_port = probe.serverPort();
+    probe.close();
+    QFile ini(folder() + QStringLiteral("ServerIP.ini"));
+    if (!ini.open(QIODevice::WriteOnly)
+        || ini.write(QStringLiteral("[server]\nport=%1\n").arg(m_port).toUtf8()) <= 0)
+        m_error = QStringLiteral("cannot write %1").arg(ini.fileName());
+}
+
+ServerProcess::~ServerProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool ServerProcess::start()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QXD_HOME"), folder());
+    m_process.setProcessEnvironment(env);
+    m_process.setStandardErrorFile(folder() + QStringLiteral("server.log"));
+    m_process.start(QStringLiteral(QXD_SERVER_EXE), {});
+    if (!m_process.waitForStarted(10000)) {
+        m_error = m_process.errorString();
+        return false;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        qxd::RemoteConnection probe;
+        if (probe.connectToServer(QStringLiteral("127.0.0.1"), m_port, 1000))
+            return true;
+        if (m_process.state() == QProcess::NotRunning)
+            break;
+        QThread::msleep(100);
+    }
+    m_error = QStringLiteral("the server did not start on port %1").arg(m_port);
+    return false;
+}
