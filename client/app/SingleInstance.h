@@ -1,0 +1,24 @@
+#pragma once
+#include <QLockFile>
+#include <QString>
+
+#include <memory>
+
+namespace qxd {
+
+// One running copy per user: a lock file named after the program's mutex in
+// the user's runtime folder. A copy that crashed leaves a stale lock, which the
+// next start takes over.
+class SingleInstance {
+public:
+    explicit SingleInstance(const QString& mutexName);
+    // False when another copy holds the lock.
+    bool acquire();
+    QString lockFilePath() const { return m_path; }
+
+private:
+    QString m_path;
+    std::unique_ptr<QLockFile> m_lock;
+};
+
+} // namespace qxd

@@ -1,0 +1,133 @@
+#include "ClientFixture.h"
+
+#include <DataErrors.h>
+#include <DataFolder.h>
+#include <Dialogs.h>
+#include <LoginState.h>
+#include <SqlQuote.h>
+
+#include <QFile>
+#include <QSysInfo>
+
+namespace qxd {
+
+ClientFixture::ClientFixture()
+    : m_server(std::make_unique<TestServer>())
+{
+    qputenv("QXD_HOME", QFile::encodeName(m_clientFolder.path()));
+    for (QString* value : { &LocalComputerName, &ServerComputer, &ServerIP, &LoginUserName, &LoginUserCode,
+             &LoginAccountSet, &LoginAccountSetNo, &ProviderName, &LogRemark, &NameInputResult })
+        value->clear();
+    LocalComputerName = QSysInfo::machineHostName();
+    Dialogs::setTestMode(true);
+    Dialogs::clearShown();
+    writeServerIni();
+}
+
+ClientFixture::~ClientFixture()
+{
+    m_probe.close();
+    m_dataModule.SocketConnection1->close();
+    qunsetenv("QXD_HOME");
+}
+
+void ClientFixture::stopServer()
+{
+    m_server.reset();
+}
+
+void ClientFixture::writeIni(const QString& text) const
+{
+    QFile file(iniPath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text.toUtf8());
+}
+
+QString ClientFixture::iniText() const
+{
+    QFile file(iniPath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void ClientFixture::writeServerIni(const QString& extra) const
+{
+    writeIni(
+        QStringLiteral("[server]\nIP=%1\nport=%2\n").arg(m_server->host()).arg(m_server->port()) + extra);
+}
+
+bool ClientFixture::connectClient()
+{
+    if (!m_dataModule.SocketConnection1->connectToServer(m_server->host(), m_server->port())) {
+        m_error = m_dataModule.SocketConnection1->errorString();
+        return false;
+    }
+    try {
+        m_dataModule.callServer(QStringLiteral("GetClient"), { LocalComputerName, QStringLiteral("In") });
+        m_dataModule.callServer(QStringLiteral("SetZT"), { QStringLiteral("0") });
+    } catch (const DataError& error) {
+        m_error = error.message();
+        return false;
+    }
+    return true;
+}
+
+bool ClientFixture::probe(const QString& zt)
+{
+    if (!m_probe.isConnected() && !m_probe.connectToServer(m_server->host(), m_server->port())) {
+        m_error = m_probe.errorString();
+        return false;
+    }
+    if (!m_probe.call(QStringLiteral("SetZT"), { zt })) {
+        m_error = m_probe.errorString();
+        return false;
+    }
+    return true;
+}
+
+RowSet ClientFixture::read(const QString& zt, const QString& sql, const QString& provider)
+{
+    RowSet rows;
+    if (probe(zt) && !m_probe.open(provider, sql, rows))
+        m_error = m_probe.errorString();
+    return rows;
+}
+
+bool ClientFixture::run(const QString& zt, const QString& sql, const QString& provider)
+{
+    if (!probe(zt))
+        return false;
+    if (m_probe.exec(provider, sql))
+        return true;
+    m_error = m_probe.errorString();
+    return false;
+}
+
+bool ClientFixture::addAccountSet(int number, const QString& name)
+{
+    const QString folder = m_server->folder();
+    const QString numberText = QString::number(number);
+    if (!QFile::copy(accountSetPath(folder, QStringLiteral("1")), accountSetPath(folder, numberText))) {
+        m_error = QStringLiteral("cannot copy account set 1");
+        return false;
+    }
+    const auto mark = [this](const QString& zt) {
+        return run(zt, QStringLiteral("delete from DH where tableName='WHICH'"))
+            && run(zt, QStringLiteral("insert into DH(tableName, dh) values('WHICH', %1)").arg(sqlQuote(zt)));
+    };
+    return run(QStringLiteral("0"),
+               QStringLiteral("insert into ZT(ZTBH, ZTMC) values(%1, %2)")
+                   .arg(sqlQuote(numberText), sqlQuote(name)))
+        && mark(numberText) && mark(QStringLiteral("1"));
+}
+
+QString ClientFixture::clientAccountSetMark()
+{
+    RowSet rows;
+    if (!m_dataModule.SocketConnection1->open(QStringLiteral("DataSetProvider1"),
+            QStringLiteral("select dh from DH where tableName='WHICH'"), rows)
+        || rows.rows.isEmpty())
+        return QStringLiteral("<none: %1>").arg(m_dataModule.SocketConnection1->errorString());
+    return valueText(rows.rows.first().first());
+}
+
+} // namespace qxd

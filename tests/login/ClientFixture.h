@@ -1,0 +1,58 @@
+#pragma once
+#include <DataModule.h>
+#include <RemoteConnection.h>
+#include <RowSet.h>
+#include <TestServer.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace qxd {
+
+// A real server and a client program folder (QXD_HOME) whose ServerIP.ini
+// names it; the client's data module; an empty login state. A connection of
+// its own reads and writes the databases behind the client's back.
+class ClientFixture {
+public:
+    ClientFixture();
+    ~ClientFixture();
+
+    bool isReady() const { return m_server && m_server->isRunning() && m_clientFolder.isValid(); }
+    TestServer& server() { return *m_server; }
+    void stopServer();
+
+    QString clientFolder() const { return m_clientFolder.path() + u'/'; }
+    QString iniPath() const { return clientFolder() + QStringLiteral("ServerIP.ini"); }
+    void writeIni(const QString& text) const;
+    QString iniText() const;
+    // ServerIP.ini naming this server by address and port, plus `extra` lines.
+    void writeServerIni(const QString& extra = {}) const;
+
+    // Connects the data module as the login does: GetClient "In", SetZT "0".
+    bool connectClient();
+
+    // Statements through the fixture's own connection; `zt` selects the account set.
+    RowSet read(
+        const QString& zt, const QString& sql, const QString& provider = QStringLiteral("DataSetProvider1"));
+    bool run(
+        const QString& zt, const QString& sql, const QString& provider = QStringLiteral("DataSetProvider1"));
+    // Account set `number` named `name`: a copy of account set 1, listed in ZT,
+    // whose DH row 'WHICH' holds its number, so a query tells the databases apart.
+    bool addAccountSet(int number, const QString& name);
+    // The DH row 'WHICH' as the client's own connection sees it.
+    QString clientAccountSetMark();
+
+    QString lastError() const { return m_error; }
+
+private:
+    bool probe(const QString& zt);
+
+    std::unique_ptr<TestServer> m_server;
+    QTemporaryDir m_clientFolder;
+    TfrmDataModule m_dataModule;
+    RemoteConnection m_probe;
+    QString m_error;
+};
+
+} // namespace qxd
