@@ -1,16 +1,38 @@
 #include "ClientProgram.h"
 
 #include "IpSet.h"
-#include "PlaceholderMainWindow.h"
 #include "SingleInstance.h"
 #include "login.h"
+#include "login_c.h"
 
+#include <ApplicationEvents.h>
+#include <CustomerManagement.h>
 #include <DataModule.h>
 #include <Dialogs.h>
 
 #include <QApplication>
 
 namespace qxd {
+
+void registerClientForms(TfrmCustomerManagement* window)
+{
+    window->setOpener(QStringLiteral("N14"), [window](QWidget* parent) {
+        auto* dialog = new TfrmLogin_c(parent);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        if (!dialog->openAccountSets()) {
+            delete dialog;
+            window->close();  // the base database is out of reach: the program ends
+            return;
+        }
+        if (dialog->exec() == QDialog::Accepted)
+            window->showLoginState(false);  // after a switch: this computer's date
+    });
+    window->setOpener(QStringLiteral("N13"), [](QWidget* parent) {
+        TFrmIpSet settings(parent);
+        if (settings.exec() == QDialog::Accepted)
+            ApplicationEvents::endProgram(0);  // new settings take effect at the next start
+    });
+}
 
 int runClientProgram()
 {
@@ -39,7 +61,12 @@ int runClientProgram()
             return 0;
     }
 
-    auto* mainWindow = new PlaceholderMainWindow;
+    // From here on a lost server connection ends the program after one message.
+    QObject::connect(dataModule.SocketConnection1, &RemoteConnection::lost, [] { ApplicationEvents::connectionLost(); });
+    auto* mainWindow = new TfrmCustomerManagement;
+    registerClientForms(mainWindow);
+    mainWindow->showLoginState(true);
+    mainWindow->startServices();
     mainWindow->show();
     return QApplication::exec();
 }

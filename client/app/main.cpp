@@ -1,11 +1,11 @@
 // QXD_ZIDE: the client program.
 #include "ClientProgram.h"
 
-#include <QApplication>
+#include <ApplicationEvents.h>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    qxd::QxdApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QXD_ZIDE"));
     return qxd::runClientProgram();
 }

@@ -7,7 +7,7 @@
 #include <IpSet.h>
 #include <LoginState.h>
 #include <Password.h>
-#include <PlaceholderMainWindow.h>
+#include <CustomerManagement.h>
 #include <ServerIni.h>
 #include <ServerState.h>
 #include <SqlQuote.h>
@@ -435,11 +435,12 @@ void TestLogin::mainWindowShowsLoginAndSignsOut()
     ClientFixture fixture;
     QVERIFY(fixture.isReady());
     logInAsAdmin();
-    auto* window = new PlaceholderMainWindow; // deletes itself when closed
+    auto* window = new TfrmCustomerManagement; // deletes itself when closed
+    window->showLoginState(true);
     window->show();
-    QCOMPARE(control<QLabel>(window, "StatusAccountSet")->text(), QStringLiteral("帐套：1.测试帐套"));
-    QCOMPARE(control<QLabel>(window, "StatusUser")->text(), QStringLiteral("当前用户：admin"));
-    QCOMPARE(control<QLabel>(window, "StatusDate")->text(),
+    QCOMPARE(window->statusText(0), QStringLiteral("帐套：1.测试帐套"));
+    QCOMPARE(window->statusText(1), QStringLiteral("当前用户：admin"));
+    QCOMPARE(window->statusText(2),
         QStringLiteral("操作日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     QVERIFY(fixture.server().state()->clientList().contains(LocalComputerName));
     QVERIFY(window->close());
