@@ -5,7 +5,12 @@
 #include <DateText.h>
 #include <RemoteConnection.h>
 
+#include <QCollator>
+
 #include <algorithm>
+#include <numeric>
+#include <optional>
+#include <vector>
 
 namespace qxd {
 
@@ -333,30 +338,57 @@ void ClientDataSet::sortBy(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= FieldCount())
         return;
-    const Row currentRow = m_row >= 0 ? m_rows.rows[m_row] : Row();
-    const auto less = [column](const Row& a, const Row& b) {
-        const QVariant& x = a[column];
-        const QVariant& y = b[column];
-        if (!x.isValid() || !y.isValid())
-            return !x.isValid() && y.isValid();  // NULL first
-        const bool xNumber = x.typeId() != QMetaType::QString;
-        const bool yNumber = y.typeId() != QMetaType::QString;
-        if (xNumber && yNumber)
-            return x.toDouble() < y.toDouble();
-        if (xNumber != yNumber)
-            return xNumber;
-        return x.toString().localeAwareCompare(y.toString()) < 0;
-    };
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(m_rows.rows.begin(), m_rows.rows.end(), less);
-    else
-        std::stable_sort(m_rows.rows.begin(), m_rows.rows.end(), [&](const Row& a, const Row& b) { return less(b, a); });
-    Q_EMIT dataReset();
-    if (m_row >= 0) {
-        const int found = int(m_rows.rows.indexOf(currentRow));
-        m_row = -1;
-        moveTo(found >= 0 ? found : 0);
+    // One key per row, computed once: NULLs first, then numbers, then texts in
+    // the locale's collation order (collation keys compare much faster than
+    // collating the two texts at every comparison).
+    enum Rank { Null, Number, Text };
+    const qsizetype count = m_rows.rows.size();
+    std::vector<Rank> ranks(count);
+    std::vector<double> numbers(count);
+    std::vector<std::optional<QCollatorSortKey>> texts(count);
+    const QCollator collator;
+    for (qsizetype r = 0; r < count; ++r) {
+        const QVariant v = m_rows.rows[r].value(column);
+        if (!v.isValid()) {
+            ranks[r] = Null;
+        } else if (v.typeId() == QMetaType::QString) {
+            ranks[r] = Text;
+            texts[r] = collator.sortKey(v.toString());
+        } else {
+            ranks[r] = Number;
+            numbers[r] = v.toDouble();
+        }
     }
+    const auto less = [&](qsizetype a, qsizetype b) {
+        if (ranks[a] != ranks[b])
+            return ranks[a] < ranks[b];
+        if (ranks[a] == Number)
+            return numbers[a] < numbers[b];
+        if (ranks[a] == Text)
+            return texts[a]->compare(*texts[b]) < 0;
+        return false;
+    };
+    std::vector<qsizetype> sorted(count);
+    std::iota(sorted.begin(), sorted.end(), 0);
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(sorted.begin(), sorted.end(), less);
+    else
+        std::stable_sort(sorted.begin(), sorted.end(), [&](qsizetype a, qsizetype b) { return less(b, a); });
+
+    QList<Row> rows;
+    rows.reserve(count);
+    qsizetype current = -1;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (sorted[i] == m_row)
+            current = i;
+        rows.append(std::move(m_rows.rows[sorted[i]]));
+    }
+    m_rows.rows = std::move(rows);
+    if (m_row >= 0)
+        m_row = int(qMax<qsizetype>(current, 0));
+    Q_EMIT dataReset();
+    if (m_row >= 0)
+        Q_EMIT currentRowChanged(m_row);
 }
 
 void SetSQLText(ClientDataSet& dataSet, const QString& sql)

@@ -1,0 +1,82 @@
+#pragma once
+#include "GridColumn.h"
+
+#include <QTableView>
+
+namespace qxd {
+
+class ClientDataSet;
+class DataGridModel;
+class GridFindBar;
+class GridFooter;
+
+// The read-only data grid of every form: shows the rows of a ClientDataSet in
+// declared columns (field, title, width, display format, visible), with an
+// optional footer row (fixed text, row count or sum per column), sorting on the
+// client by a click on a title, and Ctrl+F to find a text. The data set's
+// current row and the grid's selected row follow each other.
+//
+//   grid->setDataSet(cds);
+//   grid->addColumn("N_ID", "销售单号", 100);
+//   grid->addColumn("N_PRO_JE", "金额", 90, kMoneyFormat);
+//   grid->setFooter("N_ID", FooterCell::rowCount());
+//   grid->setFooter("N_PRO_JE", FooterCell::sum());
+class DataGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+
+    void setDataSet(ClientDataSet* dataSet);
+    ClientDataSet* dataSet() const;
+
+    // Columns in display order. Without declared columns every field of the data
+    // set is shown under its own name. Returns the new column's index.
+    int addColumn(const QString& fieldName, const QString& title, int width = 0,
+        const QString& displayFormat = {}, bool visible = true);
+    void setColumns(const QList<GridColumn>& columns);
+    QList<GridColumn> columns() const; // widths as the user left them
+    int columnOf(const QString& fieldName) const; // case-insensitive; -1 when absent
+    void setColumnVisible(const QString& fieldName, bool visible);
+
+    void setFooter(const QString& fieldName, const FooterCell& footer);
+    QString footerText(int column) const; // as the footer row shows it
+    GridFooter* footer() const { return m_footer; }
+
+    // A cell's text as the grid shows it.
+    QString cellText(int row, int column) const;
+    DataGridModel* gridModel() const { return m_model; }
+
+    // Finds the text (case-insensitive, part of a cell) in the cells after the
+    // current one, in the current column or in all visible columns, continuing
+    // at the top; a found cell becomes current. False when no cell holds it.
+    bool findNext(const QString& text, bool allColumns);
+    void openFindBar();
+    GridFindBar* findBar() const { return m_findBar; }
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+Q_SIGNALS:
+    void rowDoubleClicked(int row); // forms open the record of this row
+    void currentRowChanged(int row); // the data set's current row, -1 when empty
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void updateGeometries() override;
+
+private:
+    void applyColumnLayout();
+    void selectDataSetRow();
+    void onDataSetRowChanged(int row);
+    void onSelectionRowChanged(const QModelIndex& current);
+    void placeOverlays();
+
+    DataGridModel* m_model;
+    GridFooter* m_footer;
+    GridFindBar* m_findBar;
+    bool m_applyingLayout = false;
+    bool m_syncingRow = false;
+    int m_geometryDepth = 0;
+    QString m_autoAccessibleName;
+};
+
+} // namespace qxd

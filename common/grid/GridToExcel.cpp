@@ -1,0 +1,214 @@
+#include "GridToExcel.h"
+
+#include "DataGrid.h"
+#include "DataGridModel.h"
+#include "GridFormat.h"
+
+#include <ClientDataSet.h>
+#include <Dialogs.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <xlsxwriter.h>
+
+namespace qxd {
+
+namespace {
+
+constexpr int kColumnWidth = 15;
+constexpr int kSheetNameMax = 31;
+constexpr qsizetype kCellTextMax = 32767; // the most characters a cell holds
+
+// The hourglass while the workbook is written, restored on every way out.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QString errorText(lxw_error code)
+{
+    return QString::fromUtf8(lxw_strerror(code));
+}
+
+// A unique new file in the temporary folder whose name starts with the title.
+QString newWorkbookPath(const QString& title, QString* error)
+{
+    QString stem;
+    for (const QChar c : title.left(60))
+        stem += (c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u' ') ? c : u'_';
+    if (stem.trimmed().isEmpty())
+        stem = QStringLiteral("表格");
+    const QDir folder(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+    QTemporaryFile file(folder.filePath(stem + QStringLiteral("_XXXXXX.xlsx")));
+    file.setAutoRemove(false); // the spreadsheet program opens it after we are done
+    if (!file.open()) {
+        *error = file.errorString();
+        return {};
+    }
+    return file.fileName();
+}
+
+// True unless the desktop positively has no program for .xlsx files. Opening
+// through xdg-open "succeeds" even then, so ask xdg-mime first where it exists.
+bool spreadsheetProgramKnown()
+{
+    if (Dialogs::testMode())
+        return true; // the test script answers the "open" itself
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return true;
+    QProcess query;
+    query.start(xdgMime,
+        { QStringLiteral("query"), QStringLiteral("default"),
+            QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet") });
+    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit)
+        return true;
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace
+
+QString excelSheetName(const QString& title)
+{
+    static const QString forbidden = QStringLiteral("[]:*?/\\");
+    QList<uint> codePoints;
+    for (const uint c : title.toUcs4())
+        codePoints.append(c < 0x20 || forbidden.contains(QChar(c)) ? uint('_') : c);
+    // Excel refuses a name that begins or ends with an apostrophe.
+    while (!codePoints.isEmpty() && codePoints.first() == '\'')
+        codePoints.removeFirst();
+    codePoints = codePoints.mid(0, kSheetNameMax);
+    while (!codePoints.isEmpty() && codePoints.last() == '\'')
+        codePoints.removeLast();
+    QString name
+        = QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()), codePoints.size());
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("Sheet1");
+    if (name.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0) // reserved by Excel
+        name += u'_';
+    return name;
+}
+
+bool writeGridXlsx(const DataGrid* grid, const QString& title, const QString& path, QString* error)
+{
+    QString ignored;
+    QString& message = error ? *error : ignored;
+    const DataGridModel* model = grid->gridModel();
+    const QList<GridColumn> declared = model->columns();
+    const int rowCount = model->rowCount();
+    if (rowCount + 1 > LXW_ROW_MAX) {
+        message = QStringLiteral("行数 %1 超过了Excel工作表的上限 %2 行").arg(rowCount).arg(LXW_ROW_MAX - 1);
+        return false;
+    }
+    QList<int> columns; // visible grid columns in display order
+    const QHeaderView* header = grid->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (!grid->isColumnHidden(column))
+            columns.append(column);
+    }
+
+    // Rows are written in order, so the sheet can stream to disk (constant memory).
+    lxw_workbook_options options = { LXW_TRUE, nullptr, LXW_TRUE };
+    const QByteArray fileName = QFile::encodeName(path);
+    lxw_workbook* workbook = workbook_new_opt(fileName.constData(), &options);
+    if (!workbook) {
+        message = QStringLiteral("无法创建文件 %1").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    const QByteArray sheetName = excelSheetName(title).toUtf8();
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, sheetName.constData());
+    if (!sheet) {
+        workbook_close(workbook);
+        QFile::remove(path);
+        message = QStringLiteral("工作表名称“%1”无效").arg(QString::fromUtf8(sheetName));
+        return false;
+    }
+
+    lxw_format* textFormat = workbook_add_format(workbook);
+    format_set_text_wrap(textFormat);
+    QList<lxw_format*> numberFormats; // per exported column; null when not numeric
+    for (int i = 0; i < columns.size(); ++i) {
+        const int column = columns[i];
+        const DisplayFormat display(declared[column].displayFormat);
+        lxw_format* format = nullptr;
+        if (model->isNumeric(column) && display.kind() != DisplayFormat::Kind::Date) {
+            format = workbook_add_format(workbook);
+            format_set_text_wrap(format);
+            const QByteArray numberFormat = display.spreadsheetNumberFormat().toUtf8();
+            if (!numberFormat.isEmpty())
+                format_set_num_format(format, numberFormat.constData());
+        }
+        numberFormats.append(format);
+        worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i), kColumnWidth, format ? format : textFormat);
+    }
+
+    lxw_error failure = LXW_NO_ERROR;
+    const auto writeText = [&](int row, int col, const QString& text) {
+        if (text.isEmpty() || failure != LXW_NO_ERROR)
+            return;
+        const QByteArray utf8 = text.left(kCellTextMax).toUtf8();
+        failure = worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col), utf8.constData(), textFormat);
+    };
+    for (int i = 0; i < columns.size(); ++i)
+        writeText(0, i, model->headerData(columns[i], Qt::Horizontal, Qt::DisplayRole).toString());
+    static const RowSet noRows;
+    const RowSet& rows = model->dataSet() ? model->dataSet()->rowSet() : noRows;
+    for (int r = 0; r < rowCount && failure == LXW_NO_ERROR; ++r) {
+        for (int i = 0; i < columns.size(); ++i) {
+            double number = 0;
+            const int field = model->fieldIndex(columns[i]);
+            if (numberFormats[i] && valueAsNumber(rows.rows[r].value(field), &number))
+                failure
+                    = worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(i), number, numberFormats[i]);
+            else
+                writeText(r + 1, i, model->cellText(r, columns[i]));
+        }
+    }
+    worksheet_set_selection(sheet, 0, 0, 0, 0);
+
+    const lxw_error closed = workbook_close(workbook);
+    if (failure == LXW_NO_ERROR)
+        failure = closed;
+    if (failure != LXW_NO_ERROR) {
+        message = QStringLiteral("写入 %1 失败：%2").arg(QDir::toNativeSeparators(path), errorText(failure));
+        QFile::remove(path); // no half-written workbook is left behind
+        return false;
+    }
+    return true;
+}
+
+void GridToExcel(DataGrid* grid, const QString& title, QWidget* owner)
+{
+    if (!grid)
+        return;
+    QString path;
+    QString error;
+    bool written = false;
+    {
+        WaitCursor wait;
+        path = newWorkbookPath(title, &error);
+        written = !path.isEmpty() && writeGridXlsx(grid, title, path, &error);
+    }
+    if (!written) {
+        Dialogs::warning(owner, QStringLiteral("导出到Excel失败：%1").arg(error), QStringLiteral("提示"));
+        return;
+    }
+    if (!spreadsheetProgramKnown() || !Dialogs::openUrl(QUrl::fromLocalFile(path)))
+        Dialogs::information(owner,
+            QStringLiteral("请安装电子表格程序（例如 LibreOffice Calc）后再使用该功能!\n"
+                           "表格已保存在：%1")
+                .arg(QDir::toNativeSeparators(path)));
+}
+
+} // namespace qxd

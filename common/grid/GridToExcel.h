@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+
+namespace qxd {
+
+class DataGrid;
+
+// "导到Excel": writes the grid's visible columns and every row of its data set
+// into a new workbook in the temporary folder and opens it with the desktop's
+// spreadsheet program; when there is none it says so and where the file is.
+void GridToExcel(DataGrid* grid, const QString& title, QWidget* owner);
+
+// Writes the workbook to path without opening it: one sheet named after the
+// title, the visible columns' titles in the first row, then one row per data-set
+// row as the grid shows it (numbers as numbers in the column's format). False
+// with a message in *error when the file could not be written.
+bool writeGridXlsx(const DataGrid* grid, const QString& title, const QString& path, QString* error);
+
+// A title made a valid worksheet name: at most 31 characters, none of []:*?/\.
+QString excelSheetName(const QString& title);
+
+} // namespace qxd

@@ -1,0 +1,244 @@
+// The grid's spreadsheet export: the workbook read back from its zip, sheet
+// names, opening it, and what the user is told when that is not possible.
+#include "GridFixture.h"
+
+#include <Dialogs.h>
+#include <GridFormat.h>
+#include <GridToExcel.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+using namespace qxd;
+
+namespace {
+
+// One member of a zip file, or an empty array when it is missing.
+QByteArray zipMember(const QString& zipPath, const char* member)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return {};
+    QByteArray data;
+    zip_stat_t stat;
+    if (zip_stat(archive, member, 0, &stat) == 0) {
+        if (zip_file_t* file = zip_fopen(archive, member, 0)) {
+            data.resize(qsizetype(stat.size));
+            if (zip_fread(file, data.data(), stat.size) != zip_int64_t(stat.size))
+                data.clear();
+            zip_fclose(file);
+        }
+    }
+    zip_close(archive);
+    return data;
+}
+
+// The first worksheet as rows of cell texts (numbers as written in the file),
+// whether its strings are shared or inline.
+QList<QStringList> readSheet(const QString& xlsxPath)
+{
+    QStringList shared;
+    QXmlStreamReader strings(zipMember(xlsxPath, "xl/sharedStrings.xml"));
+    while (strings.readNextStartElement() || !strings.atEnd()) {
+        if (strings.isStartElement() && strings.name() == QLatin1String("si"))
+            shared.append(QString());
+        else if (strings.isStartElement() && strings.name() == QLatin1String("t") && !shared.isEmpty())
+            shared.last() += strings.readElementText();
+        else
+            strings.readNext();
+    }
+
+    QList<QStringList> rows;
+    QXmlStreamReader sheet(zipMember(xlsxPath, "xl/worksheets/sheet1.xml"));
+    int column = 0;
+    QString type;
+    while (!sheet.atEnd()) {
+        sheet.readNext();
+        if (!sheet.isStartElement())
+            continue;
+        if (sheet.name() == QLatin1String("row")) {
+            rows.append(QStringList());
+        } else if (sheet.name() == QLatin1String("c")) {
+            const QString ref = sheet.attributes().value(QLatin1String("r")).toString();
+            column = 0;
+            for (const QChar c : ref) {
+                if (!c.isLetter())
+                    break;
+                column = column * 26 + (c.unicode() - 'A' + 1);
+            }
+            --column;
+            type = sheet.attributes().value(QLatin1String("t")).toString();
+            while (rows.last().size() <= column)
+                rows.last().append(QString());
+        } else if (sheet.name() == QLatin1String("v")) {
+            const QString v = sheet.readElementText();
+            rows.last()[column] = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
+        } else if (sheet.name() == QLatin1String("t")) {
+            rows.last()[column] = sheet.readElementText();
+        }
+    }
+    return rows;
+}
+
+RowSet customers()
+{
+    RowSet rows;
+    rows.columns = { { QStringLiteral("N_KH_ID"), FieldType::Text },
+        { QStringLiteral("N_PASSWORD"), FieldType::Text }, { QStringLiteral("N_KH_ZE"), FieldType::Number },
+        { QStringLiteral("D_R_DATE"), FieldType::Date }, { QStringLiteral("N_REMARK"), FieldType::Memo } };
+    rows.rows = { { QStringLiteral("KH00000001"), QStringLiteral("secret-1"), 1234567.5,
+                      QStringLiteral("2024-01-06 08:30:00"), QStringLiteral("老客户\n年付") },
+        { QStringLiteral("KH00000002"), QStringLiteral("secret-2"), QVariant(), QVariant(),
+            QStringLiteral("<&>") } };
+    return rows;
+}
+
+void declareColumns(DataGrid& grid)
+{
+    grid.addColumn(QStringLiteral("N_KH_ID"), QStringLiteral("客户编号"));
+    grid.addColumn(QStringLiteral("N_PASSWORD"), QStringLiteral("密码"), 0, {}, false);
+    grid.addColumn(QStringLiteral("N_KH_ZE"), QStringLiteral("销售总额"), 0, kMoneyFormat);
+    grid.addColumn(QStringLiteral("D_R_DATE"), QStringLiteral("加入日期"), 0, kDateFormat);
+    grid.addColumn(QStringLiteral("N_REMARK"), QStringLiteral("备注"));
+}
+
+} // namespace
+
+class TestGridToExcel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        Dialogs::setTestMode(true);
+        Dialogs::clearShown();
+    }
+    void writesVisibleColumnsAsShown();
+    void sheetNames_data();
+    void sheetNames();
+    void unwritablePathFails();
+    void opensTheWorkbook();
+    void saysWhenNoSpreadsheetProgram();
+};
+
+void TestGridToExcel::writesVisibleColumnsAsShown()
+{
+    GridFixture fixture(customers());
+    DataGrid& grid = fixture.grid;
+    declareColumns(grid);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("out.xlsx"));
+    QString error;
+    QVERIFY2(writeGridXlsx(&grid, QStringLiteral("客户资料"), path, &error), qPrintable(error));
+
+    const QList<QStringList> rows = readSheet(path);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0], (QStringList { "客户编号", "销售总额", "加入日期", "备注" }));
+    QCOMPARE(rows[1], (QStringList { "KH00000001", "1234567.5", "2024-01-06", "老客户\n年付" }));
+    QCOMPARE(rows[2].value(0), QStringLiteral("KH00000002"));
+    QCOMPARE(rows[2].value(1), QString()); // NULL stays empty
+    QCOMPARE(rows[2].value(3), QStringLiteral("<&>"));
+    // The hidden column is nowhere in the file.
+    for (const char* member : { "xl/sharedStrings.xml", "xl/worksheets/sheet1.xml" })
+        QVERIFY(!zipMember(path, member).contains("secret"));
+    QVERIFY(!zipMember(path, "xl/worksheets/sheet1.xml").contains("N_PASSWORD"));
+
+    // Money keeps the grid's look in the spreadsheet; columns are 15 wide and wrap.
+    const QByteArray styles = zipMember(path, "xl/styles.xml");
+    QVERIFY(styles.contains("#,##0.00"));
+    QVERIFY(styles.contains("wrapText=\"1\""));
+    QVERIFY(zipMember(path, "xl/worksheets/sheet1.xml").contains("width=\"15."));
+    QVERIFY(zipMember(path, "xl/workbook.xml").contains("name=\"客户资料\""));
+}
+
+void TestGridToExcel::sheetNames_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << QStringLiteral("客户资料") << QStringLiteral("客户资料");
+    QTest::newRow("slash") << QStringLiteral("产品A/B对应的物资BOM")
+                           << QStringLiteral("产品A_B对应的物资BOM");
+    QTest::newRow("all forbidden") << QStringLiteral("[a]:*?/\\") << QStringLiteral("_a______");
+    QTest::newRow("too long") << QString(40, QChar(0x5BA2)) << QString(31, QChar(0x5BA2));
+    QTest::newRow("apostrophes") << QStringLiteral("'报表'") << QStringLiteral("报表");
+    QTest::newRow("empty") << QString() << QStringLiteral("Sheet1");
+    QTest::newRow("reserved") << QStringLiteral("history") << QStringLiteral("history_");
+}
+
+void TestGridToExcel::sheetNames()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, expected);
+    QCOMPARE(excelSheetName(title), expected);
+
+    // The library takes the name: the workbook is written.
+    GridFixture fixture(customers());
+    DataGrid& grid = fixture.grid;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("t.xlsx"));
+    QString error;
+    QVERIFY2(writeGridXlsx(&grid, title, path, &error), qPrintable(error));
+    QVERIFY(zipMember(path, "xl/workbook.xml").contains(expected.toUtf8()));
+}
+
+void TestGridToExcel::unwritablePathFails()
+{
+    GridFixture fixture(customers());
+    DataGrid& grid = fixture.grid;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("no/such/folder/t.xlsx"));
+    QString error;
+    QVERIFY(!writeGridXlsx(&grid, QStringLiteral("客户"), path, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestGridToExcel::opensTheWorkbook()
+{
+    GridFixture fixture(customers());
+    ClientDataSet& ds = fixture.dataSet;
+    DataGrid& grid = fixture.grid;
+    ds.setCurrentRow(1);
+    declareColumns(grid);
+    GridToExcel(&grid, QStringLiteral("客户/列表"), nullptr);
+
+    QCOMPARE(Dialogs::shown().size(), 1);
+    const Dialogs::Shown opened = Dialogs::lastShown();
+    QCOMPARE(opened.kind, QStringLiteral("open-url"));
+    const QString path = QUrl(opened.text).toLocalFile();
+    QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("客户_列表")));
+    QCOMPARE(QFileInfo(path).absolutePath(),
+        QFileInfo(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).absoluteFilePath());
+    QCOMPARE(readSheet(path).value(1).value(0), QStringLiteral("KH00000001")); // from the first row on
+    QCOMPARE(ds.currentRow(), 1);
+    QCOMPARE(grid.currentIndex().row(), 1);
+    QVERIFY(!QApplication::overrideCursor());
+    QFile::remove(path);
+}
+
+void TestGridToExcel::saysWhenNoSpreadsheetProgram()
+{
+    GridFixture fixture(customers());
+    DataGrid& grid = fixture.grid;
+    Dialogs::setNextOpenResult(false);
+    GridToExcel(&grid, QStringLiteral("客户"), nullptr);
+
+    const Dialogs::Shown told = Dialogs::lastShown();
+    QCOMPARE(told.kind, QStringLiteral("message"));
+    QCOMPARE(told.caption, QStringLiteral("提示"));
+    QVERIFY(told.text.contains(QStringLiteral("LibreOffice Calc")));
+    const QString path = QUrl(Dialogs::shown().first().text).toLocalFile();
+    QVERIFY(told.text.contains(path));
+    QVERIFY(QFileInfo::exists(path)); // the workbook is kept for the user
+    QFile::remove(path);
+}
+
+QTEST_MAIN(TestGridToExcel)
+#include "tst_gridtoexcel.moc"
