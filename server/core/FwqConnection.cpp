@@ -5,7 +5,27 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace qxd {
+
+namespace {
+// A workstation that vanished without closing (power cut, cable) may hold the
+// write lock of an account set: probe an idle connection after 30 s and give it
+// up after three unanswered probes, 10 s apart.
+bool enableKeepAlive(qintptr descriptor)
+{
+    const int on = 1, idleSeconds = 30, intervalSeconds = 10, probes = 3;
+    const int fd = int(descriptor);
+    return ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) == 0
+        && ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds) == 0
+        && ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof intervalSeconds) == 0
+        && ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes) == 0;
+}
+} // namespace
 
 FwqConnection::FwqConnection(qintptr socketDescriptor, ServerState* state)
     : m_descriptor(socketDescriptor)
@@ -23,13 +43,15 @@ void FwqConnection::start()
 {
     m_socket = new QTcpSocket(this);
     if (!m_socket->setSocketDescriptor(m_descriptor)) {
+        ::close(int(m_descriptor));
         finish(QStringLiteral("无法接管连接：%1").arg(m_socket->errorString()), true);
         return;
     }
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    // Lets the system notice a workstation that vanished without closing.
-    m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     m_peer = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (!enableKeepAlive(m_socket->socketDescriptor()))
+        m_state->reportError(
+            QStringLiteral("客户机 %1：无法打开连接保活探测，断线可能很晚才被发现").arg(m_peer));
     connect(m_socket, &QTcpSocket::readyRead, this, &FwqConnection::readFrames);
     connect(m_socket, &QTcpSocket::disconnected, this, &FwqConnection::closedByPeer);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {

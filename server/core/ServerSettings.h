@@ -3,8 +3,6 @@
 
 namespace qxd {
 
-constexpr quint16 kDefaultServerPort = 211;
-
 // The listening port: key `port` of section `server` in ServerIP.ini of the
 // program folder (names in any letter case), 211 when it is not there. A value
 // that is not a port gives 211 and a *warning.
