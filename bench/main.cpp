@@ -161,7 +161,7 @@ void bigOpen(const ServerProcess& server, int rowCount, int repeats)
     QCborMap response;
     response.insert(QStringLiteral("id"), 1);
     response.insert(QStringLiteral("ok"), true);
-    response.insert(QStringLiteral("rows"), rows.toCbor());
+    response.insert(QStringLiteral("rows"), rows.encode());
     const qint64 wireBytes = qxd::protocol::encodeFrame(response).size();
     const qint64 heldKb = statusKb("VmRSS:");
     const qint64 serverPeakKb = statusKb("VmHWM:", QString::number(server.processId()));

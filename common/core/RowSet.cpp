@@ -1,7 +1,7 @@
 #include "RowSet.h"
 
-#include <QCborArray>
-#include <QCborMap>
+#include <QCborStreamReader>
+#include <QCborStreamWriter>
 
 namespace qxd {
 
@@ -61,80 +61,146 @@ int RowSet::columnIndex(const QString& name) const
     return -1;
 }
 
-QCborValue RowSet::toCbor() const
+QByteArray RowSet::encode() const
 {
-    QCborArray cols;
-    for (const Column& c : columns)
-        cols.append(QCborArray{c.name, fieldTypeName(c.type)});
-    QCborArray data;
+    QByteArray bytes;
+    QCborStreamWriter writer(&bytes);
+    writer.startArray(2);
+    writer.startArray(quint64(columns.size()));
+    for (const Column& c : columns) {
+        writer.startArray(2);
+        writer.append(c.name);
+        writer.append(fieldTypeName(c.type));
+        writer.endArray();
+    }
+    writer.endArray();
+    writer.startArray(quint64(rows.size()));
     for (const Row& row : rows) {
-        QCborArray r;
+        writer.startArray(quint64(row.size()));
         for (const QVariant& v : row) {
             switch (v.typeId()) {
             case QMetaType::LongLong:
-                r.append(v.toLongLong());
+                writer.append(v.toLongLong());
                 break;
             case QMetaType::Double:
-                r.append(v.toDouble());
+                writer.append(v.toDouble());
                 break;
             case QMetaType::QString:
-                r.append(v.toString());
+                writer.append(v.toString());
                 break;
             case QMetaType::QByteArray:
-                r.append(v.toByteArray());
+                writer.append(v.toByteArray());
                 break;
             default:
-                r.append(QCborValue(nullptr));
+                writer.appendNull();
             }
         }
-        data.append(r);
+        writer.endArray();
     }
-    QCborMap map;
-    map.insert(QStringLiteral("columns"), cols);
-    map.insert(QStringLiteral("rows"), data);
-    return map;
+    writer.endArray();
+    return bytes;
 }
 
-bool RowSet::fromCbor(const QCborValue& value, RowSet& out)
+namespace {
+
+bool readText(QCborStreamReader& reader, QString& out)
+{
+    if (!reader.isString())
+        return false;
+    out.clear();
+    auto chunk = reader.readString();
+    while (chunk.status == QCborStreamReader::Ok) {
+        out += chunk.data;
+        chunk = reader.readString();
+    }
+    return chunk.status == QCborStreamReader::EndOfString;
+}
+
+bool readBytes(QCborStreamReader& reader, QByteArray& out)
+{
+    out.clear();
+    auto chunk = reader.readByteArray();
+    while (chunk.status == QCborStreamReader::Ok) {
+        out += chunk.data;
+        chunk = reader.readByteArray();
+    }
+    return chunk.status == QCborStreamReader::EndOfString;
+}
+
+bool readCell(QCborStreamReader& reader, QVariant& out)
+{
+    switch (reader.type()) {
+    case QCborStreamReader::UnsignedInteger:
+    case QCborStreamReader::NegativeInteger:
+        out = QVariant(qint64(reader.toInteger()));
+        return reader.next();
+    case QCborStreamReader::Double:
+        out = QVariant(reader.toDouble());
+        return reader.next();
+    case QCborStreamReader::Float:
+        out = QVariant(double(reader.toFloat()));
+        return reader.next();
+    case QCborStreamReader::String: {
+        QString text;
+        if (!readText(reader, text))
+            return false;
+        out = QVariant(text);
+        return true;
+    }
+    case QCborStreamReader::ByteArray: {
+        QByteArray bytes;
+        if (!readBytes(reader, bytes))
+            return false;
+        out = QVariant(bytes);
+        return true;
+    }
+    case QCborStreamReader::SimpleType:
+        out = QVariant();
+        return reader.next();
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool RowSet::decode(const QByteArray& bytes, RowSet& out)
 {
     out = {};
-    if (!value.isMap())
+    QCborStreamReader reader(bytes);
+    if (!reader.isArray() || !reader.enterContainer() || !reader.isArray() || !reader.enterContainer())
         return false;
-    const QCborMap map = value.toMap();
-    const QCborValue cols = map.value(QStringLiteral("columns"));
-    const QCborValue data = map.value(QStringLiteral("rows"));
-    if (!cols.isArray() || !data.isArray())
-        return false;
-    for (const QCborValue& c : cols.toArray()) {
-        const QCborArray pair = c.toArray();
-        if (pair.size() != 2 || !pair[0].isString())
+    while (reader.hasNext()) {
+        if (!reader.isArray() || !reader.enterContainer())
             return false;
-        out.columns.append({pair[0].toString(), fieldTypeFromName(pair[1].toString())});
+        QString name, type;
+        if (!readText(reader, name) || !readText(reader, type) || !reader.leaveContainer())
+            return false;
+        out.columns.append({name, fieldTypeFromName(type)});
     }
+    if (!reader.leaveContainer() || !reader.isArray())
+        return false;
     const qsizetype width = out.columns.size();
-    const QCborArray rows = data.toArray();
-    out.rows.reserve(rows.size());
-    for (const QCborValue& r : rows) {
-        const QCborArray cells = r.toArray();
-        if (cells.size() != width)
+    if (reader.isLengthKnown())
+        out.rows.reserve(qsizetype(reader.length()));
+    if (!reader.enterContainer())
+        return false;
+    while (reader.hasNext()) {
+        if (!reader.isArray() || !reader.enterContainer())
             return false;
         Row row;
         row.reserve(width);
-        for (const QCborValue& cell : cells) {
-            if (cell.isInteger())
-                row.append(QVariant(qint64(cell.toInteger())));
-            else if (cell.isDouble())
-                row.append(QVariant(cell.toDouble()));
-            else if (cell.isString())
-                row.append(QVariant(cell.toString()));
-            else if (cell.isByteArray())
-                row.append(QVariant(cell.toByteArray()));
-            else
-                row.append(QVariant());
+        while (reader.hasNext()) {
+            QVariant cell;
+            if (!readCell(reader, cell))
+                return false;
+            row.append(std::move(cell));
         }
+        if (row.size() != width || !reader.leaveContainer())
+            return false;
         out.rows.append(std::move(row));
     }
-    return true;
+    return reader.leaveContainer() && reader.lastError() == QCborError::NoError;
 }
 
 QString numberText(double value)

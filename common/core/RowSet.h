@@ -1,5 +1,5 @@
 #pragma once
-#include <QCborValue>
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -29,8 +29,10 @@ struct RowSet {
 
     int columnIndex(const QString& name) const;  // case-insensitive; -1 when absent
 
-    QCborValue toCbor() const;
-    static bool fromCbor(const QCborValue& value, RowSet& out);
+    // The wire form: one CBOR array [columns, rows], written and read as a
+    // stream so that a large result is never held as a tree of CBOR values.
+    QByteArray encode() const;
+    static bool decode(const QByteArray& bytes, RowSet& out);
 };
 
 // The display form of a value: numbers in the general form with at most 15

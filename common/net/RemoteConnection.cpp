@@ -125,7 +125,7 @@ bool RemoteConnection::open(const QString& provider, const QString& sql, RowSet&
     QCborMap response;
     if (!request(message, &response))
         return false;
-    if (!RowSet::fromCbor(response.value(QStringLiteral("rows")), rows))
+    if (!RowSet::decode(response.value(QStringLiteral("rows")).toByteArray(), rows))
         return failLost(QStringLiteral("结果集格式错误"));
     return true;
 }

@@ -144,7 +144,7 @@ QCborMap TKHGL_FWQ::handle(const QCborMap& request)
         if (!runOnProvider(provider.toString(), sql.toString(), wantRows, &rows, &affected))
             return protocol::errorResponse(id, m_error);
         if (wantRows)
-            response.insert(QStringLiteral("rows"), rows.toCbor());
+            response.insert(QStringLiteral("rows"), rows.encode());
         else
             response.insert(QStringLiteral("affected"), affected);
         return response;

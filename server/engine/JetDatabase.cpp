@@ -11,10 +11,26 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace qxd {
 
 namespace {
 constexpr int kBusyTimeoutMs = 15000;
+
+// Waits for another connection's write lock in short steps: SQLite's own
+// handler sleeps up to 100 ms at a time, which makes a busy moment much slower
+// than the lock is held. Gives up after about kBusyTimeoutMs.
+int waitForLock(void*, int attempt)
+{
+    const int stepMs = attempt < 20 ? 1 : attempt < 100 ? 2 : 5;
+    const int waitedMs = attempt < 20 ? attempt : attempt < 100 ? 20 + (attempt - 20) * 2 : 180 + (attempt - 100) * 5;
+    if (waitedMs >= kBusyTimeoutMs)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+    return 1;
+}
 
 // Type of an expression column (no declared type), from its values: a text
 // column whose every value is a date text is a date.
@@ -92,7 +108,7 @@ bool JetDatabase::openFile(const QString& path, int flags)
     }
     m_db = db;
     m_path = path;
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_busy_handler(m_db, waitForLock, nullptr);
     sqlite3_extended_result_codes(m_db, 1);
     // The first read checks that the file is a database at all.
     if (!jet::registerFunctions(m_db)
