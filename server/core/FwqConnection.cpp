@@ -1,31 +1,14 @@
 #include "FwqConnection.h"
 
+#include "KeepAlive.h"
 #include "ServerState.h"
 
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace qxd {
-
-namespace {
-// A workstation that vanished without closing (power cut, cable) may hold the
-// write lock of an account set: probe an idle connection after 30 s and give it
-// up after three unanswered probes, 10 s apart.
-bool enableKeepAlive(qintptr descriptor)
-{
-    const int on = 1, idleSeconds = 30, intervalSeconds = 10, probes = 3;
-    const int fd = int(descriptor);
-    return ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) == 0
-        && ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds) == 0
-        && ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof intervalSeconds) == 0
-        && ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes) == 0;
-}
-} // namespace
 
 FwqConnection::FwqConnection(qintptr socketDescriptor, ServerState* state)
     : m_descriptor(socketDescriptor)

@@ -53,10 +53,12 @@ void FwqServer::incomingConnection(qintptr socketDescriptor)
         if (m_threads.removeOne(thread)) {
             thread->wait();
             thread->deleteLater();
+            Q_EMIT connectionCountChanged(int(m_threads.size()));
         }
     });
     m_threads.append(thread);
     thread->start();
+    Q_EMIT connectionCountChanged(int(m_threads.size()));
 }
 
 void FwqServer::refuse(qintptr socketDescriptor, const QString& reason)

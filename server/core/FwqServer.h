@@ -26,6 +26,10 @@ public:
     int connectionCount() const { return int(m_threads.size()); } // on the server's thread
     void closeAllConnections();
 
+Q_SIGNALS:
+    // A connection was accepted or has ended; `count` are open now.
+    void connectionCountChanged(int count);
+
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
 

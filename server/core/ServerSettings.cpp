@@ -1,5 +1,7 @@
 #include "ServerSettings.h"
 
+#include "NotificationServer.h"
+
 #include <DataFolder.h>
 #include <JetDatabase.h>
 #include <ServerIni.h>
@@ -8,15 +10,27 @@
 
 namespace qxd {
 
-quint16 serverPortFromIni(const QString& programFolder, QString* warning)
+namespace {
+quint16 portFromIni(const QString& programFolder, const QString& key, quint16 fallback, QString* warning)
 {
     const ServerIni ini(QDir(programFolder).filePath(QStringLiteral("ServerIP.ini")));
-    const QString section = QStringLiteral("server"), key = QStringLiteral("port");
+    const QString section = QStringLiteral("server");
     if (warning && ini.contains(section, key) && portSetting(ini, key, 0) == 0)
-        *warning = QStringLiteral("ServerIP.ini 中的端口“%1”无效，改用 %2")
-                       .arg(ini.value(section, key))
-                       .arg(ServerIni::kDefaultServerPort);
-    return serverPort(ini);
+        *warning = QStringLiteral("ServerIP.ini 中 [server] %1=%2 不是有效的端口，改用 %3")
+                       .arg(key, ini.value(section, key))
+                       .arg(fallback);
+    return portSetting(ini, key, fallback);
+}
+} // namespace
+
+quint16 serverPortFromIni(const QString& programFolder, QString* warning)
+{
+    return portFromIni(programFolder, QStringLiteral("port"), ServerIni::kDefaultServerPort, warning);
+}
+
+quint16 notifyPortFromIni(const QString& programFolder, QString* warning)
+{
+    return portFromIni(programFolder, QStringLiteral("notifyport"), NotificationServer::kDefaultPort, warning);
 }
 
 bool checkBaseDatabase(const QString& programFolder, QString* error)
