@@ -9,6 +9,8 @@
 #include <CustomerManagement.h>
 #include <DataModule.h>
 #include <Dialogs.h>
+#include <Set_Person.h>
+#include <set_depart.h>
 
 #include <QApplication>
 
@@ -32,6 +34,8 @@ void registerClientForms(TfrmCustomerManagement* window)
         if (settings.exec() == QDialog::Accepted)
             ApplicationEvents::endProgram(0);  // new settings take effect at the next start
     });
+    window->setOpener(QStringLiteral("N18"), [](QWidget* parent) { TfrmSet_Depart(parent).exec(); });
+    window->setOpener(QStringLiteral("N21"), [](QWidget* parent) { TfrmSet_Person(parent).exec(); });
 }
 
 int runClientProgram()

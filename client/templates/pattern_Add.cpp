@@ -28,7 +28,7 @@ TfrmPattern_Add::TfrmPattern_Add(QWidget* parent)
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     ToolBar1 = new FormToolBar(this);
-    const auto addButton = [this](const char* name, const QString& caption, int icon) {
+    const auto addButton = [this](const char* name, const QString& caption, int icon = -1) {
         return ToolBar1->addButton(QLatin1String(name), caption, icon);
     };
     ToolBtnFirst = addButton("ToolBtnFirst", QStringLiteral("首张"), QStyle::SP_MediaSkipBackward);
@@ -36,18 +36,18 @@ TfrmPattern_Add::TfrmPattern_Add(QWidget* parent)
     ToolBtnNext = addButton("ToolBtnNext", QStringLiteral("下张"), QStyle::SP_MediaSeekForward);
     ToolBtnLast = addButton("ToolBtnLast", QStringLiteral("末张"), QStyle::SP_MediaSkipForward);
     ToolBar1->addSeparator();
-    ToolBtnNew = addButton("ToolBtnNew", QStringLiteral("新增"), QStyle::SP_FileIcon);
+    ToolBtnNew = addButton("ToolBtnNew", QStringLiteral("新增"));
     ToolBtnIn = addButton("ToolBtnIn", QStringLiteral("导入"), QStyle::SP_DialogOpenButton);
     ToolBar1->addSeparator();
-    ToolBtnMod = addButton("ToolBtnMod", QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
-    ToolBtnDel = addButton("ToolBtnDel", QStringLiteral("删除"), QStyle::SP_TrashIcon);
+    ToolBtnMod = addButton("ToolBtnMod", QStringLiteral("修改"));
+    ToolBtnDel = addButton("ToolBtnDel", QStringLiteral("删除"));
     ToolBar1->addSeparator();
-    ToolBtnSave = addButton("ToolBtnSave", QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
-    ToolBtnCancel = addButton("ToolBtnCancel", QStringLiteral("取消"), QStyle::SP_DialogCancelButton);
+    ToolBtnSave = addButton("ToolBtnSave", QStringLiteral("保存"));
+    ToolBtnCancel = addButton("ToolBtnCancel", QStringLiteral("取消"));
     ToolBar1->addSeparator();
     ToolBtnPrint = addButton("ToolBtnPrint", QStringLiteral("打印"), QStyle::SP_FileDialogContentsView);
-    ToolButton1 = addButton("ToolButton1", QStringLiteral("帮助"), QStyle::SP_DialogHelpButton);
-    ToolBtnClose = addButton("ToolBtnClose", QStringLiteral("关闭"), QStyle::SP_DialogCloseButton);
+    ToolButton1 = addButton("ToolButton1", QStringLiteral("帮助"));
+    ToolBtnClose = addButton("ToolBtnClose", QStringLiteral("关闭"));
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -178,35 +178,19 @@ void TfrmPattern_Add::onCancel()
     ShowRecord();
 }
 
-namespace {
-// Ends the transaction after a failure; the failure being reported is the first one.
-void rollBackQuietly()
-{
-    try {
-        frmDataModule->callServer(QStringLiteral("Sting"), {QStringLiteral("RollbackTrans")});
-    } catch (const DataError&) {
-    }
-}
-}  // namespace
-
 bool TfrmPattern_Add::SaveRecord()
 {
+    const bool inserting = EntryMode == 1;
     try {
-        frmDataModule->callServer(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
-        if (EntryMode == 1) {
-            WriteRecord(QStringLiteral("insert"));
-            WriteLog(QStringLiteral("客户管理"), LogRemark, QStringLiteral("新增"));
-        } else {
-            WriteRecord(QStringLiteral("update"));
-            WriteLog(QStringLiteral("客户管理"), LogRemark, QStringLiteral("修改"));
-        }
-        frmDataModule->callServer(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
-        return true;
+        RunInTransaction([&] {
+            WriteRecord(inserting ? QStringLiteral("insert") : QStringLiteral("update"));
+            WriteLog(QStringLiteral("客户管理"), LogRemark, inserting ? QStringLiteral("新增") : QStringLiteral("修改"));
+        });
     } catch (const DataError&) {
-        rollBackQuietly();
         Dialogs::information(this, QStringLiteral("保存失败!"));
         return false;
     }
+    return true;
 }
 
 bool TfrmPattern_Add::DeleteRecord()
@@ -215,12 +199,11 @@ bool TfrmPattern_Add::DeleteRecord()
         return false;
     const int row = browseSet()->currentRow();
     try {
-        frmDataModule->callServer(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
-        WriteRecord(QStringLiteral("delete"));
-        WriteLog(QStringLiteral("客户管理"), LogRemark, QStringLiteral("删除"));
-        frmDataModule->callServer(QStringLiteral("Sting"), {QStringLiteral("CommitTrans")});
+        RunInTransaction([this] {
+            WriteRecord(QStringLiteral("delete"));
+            WriteLog(QStringLiteral("客户管理"), LogRemark, QStringLiteral("删除"));
+        });
     } catch (const DataError&) {
-        rollBackQuietly();
         Dialogs::information(this, QStringLiteral("   删除失败!  "));
         return false;
     }
@@ -237,10 +220,8 @@ bool TfrmPattern_Add::DeleteRecord()
 // The close box, "关闭" and Escape all end here.
 void TfrmPattern_Add::reject()
 {
-    if (ToolBtnSave->isEnabled()
-        && !Dialogs::question(this, QStringLiteral("当前单据信息未保存，确定要关闭吗?"), QString(), QMessageBox::No))
-        return;
-    QDialog::reject();
+    if (Dialogs::mayClose(this, ToolBtnSave->isEnabled(), QStringLiteral("当前单据信息未保存，确定要关闭吗?")))
+        QDialog::reject();
 }
 
 }  // namespace qxd

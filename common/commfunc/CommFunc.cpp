@@ -53,6 +53,32 @@ void WriteLog(const QString& subsystem, const QString& remark, const QString& ev
     }
 }
 
+void RunInTransaction(const std::function<void()>& work)
+{
+    const auto sting = [](const char* step) {
+        frmDataModule->callServer(QStringLiteral("Sting"), { QLatin1String(step) });
+    };
+    try {
+        sting("BeginTrans");
+        work();
+        sting("CommitTrans");
+    } catch (const DataError&) {
+        try {
+            sting("RollbackTrans");
+        } catch (const DataError&) {
+            // The failure worth reporting is the first one.
+        }
+        throw;
+    }
+}
+
+void ShowFailure(QWidget* parent, const QString& text, const DataError& error)
+{
+    if (dynamic_cast<const ConnectionLostError*>(&error))
+        return;
+    Dialogs::information(parent, text + u'\n' + error.message());
+}
+
 QString ServerNow()
 {
     return frmDataModule->callServerText(QStringLiteral("GetTime"));

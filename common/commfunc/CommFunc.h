@@ -1,12 +1,16 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+
 class QTreeWidget;
 class QTreeWidgetItem;
+class QWidget;
 
 namespace qxd {
 
 class ClientDataSet;
+class DataError;
 class RemoteConnection;
 
 // Asked by the entry template before deleting a whole document.
@@ -27,6 +31,16 @@ QString NextBillNo(RemoteConnection& connection, const QString& key, int mode);
 // Writes one row of the operation log with the server's time, the logged-in
 // user and this computer. Never throws: a log entry that cannot be written is lost.
 void WriteLog(const QString& subsystem, const QString& remark, const QString& event) noexcept;
+
+// Runs `work` in one server transaction ("Sting" BeginTrans ... CommitTrans).
+// A DataError from the work or the commit rolls the transaction back and is
+// thrown on. Log rows written meanwhile stay: the log is another database.
+void RunInTransaction(const std::function<void()>& work);
+
+// Tells the user that an operation failed: `text`, then the reason on a line of
+// its own. Silent for a lost connection: the error hook reports that and ends
+// the program.
+void ShowFailure(QWidget* parent, const QString& text, const DataError& error);
 
 // The server's clock as it reports it ('yyyy-mm-dd hh:nn:ss'). Throws DataError.
 QString ServerNow();

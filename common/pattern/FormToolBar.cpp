@@ -1,9 +1,32 @@
 #include "FormToolBar.h"
 
+#include <QHash>
 #include <QStyle>
 #include <QToolButton>
 
 namespace qxd {
+
+namespace {
+
+// One icon per caption, so a button looks the same on every form.
+QStyle::StandardPixmap iconFor(const QString& caption)
+{
+    static const QHash<QString, QStyle::StandardPixmap> icons = {
+        { QStringLiteral("新增"), QStyle::SP_FileIcon },
+        { QStringLiteral("同级"), QStyle::SP_FileIcon },
+        { QStringLiteral("子级"), QStyle::SP_FileDialogNewFolder },
+        { QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView },
+        { QStringLiteral("删除"), QStyle::SP_TrashIcon },
+        { QStringLiteral("保存"), QStyle::SP_DialogSaveButton },
+        { QStringLiteral("取消"), QStyle::SP_DialogCancelButton },
+        { QStringLiteral("选择"), QStyle::SP_DialogApplyButton },
+        { QStringLiteral("帮助"), QStyle::SP_DialogHelpButton },
+        { QStringLiteral("关闭"), QStyle::SP_DialogCloseButton },
+    };
+    return icons.value(caption, QStyle::SP_FileIcon);
+}
+
+} // namespace
 
 FormToolBar::FormToolBar(QWidget* parent)
     : QToolBar(parent)
@@ -19,11 +42,20 @@ QToolButton* FormToolBar::addButton(const QString& name, const QString& caption,
     button->setObjectName(name);
     button->setText(caption);
     button->setAccessibleName(caption);
-    button->setIcon(style()->standardIcon(QStyle::StandardPixmap(standardIcon)));
+    button->setIcon(
+        style()->standardIcon(standardIcon < 0 ? iconFor(caption) : QStyle::StandardPixmap(standardIcon)));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     addWidget(button);
     return button;
+}
+
+void FormToolBar::setButtonVisible(QToolButton* button, bool visible)
+{
+    for (QAction* action : actions()) {
+        if (widgetForAction(action) == button)
+            action->setVisible(visible);
+    }
 }
 
 }  // namespace qxd

@@ -11,7 +11,10 @@ class FormToolBar : public QToolBar {
     Q_OBJECT
 public:
     explicit FormToolBar(QWidget* parent = nullptr);
-    QToolButton* addButton(const QString& name, const QString& caption, int standardIcon);
+    // Without a standard icon: the icon every form uses for this caption ("新增", "保存", "关闭", ...).
+    QToolButton* addButton(const QString& name, const QString& caption, int standardIcon = -1);
+    // Shows or hides a button of this bar (a tool bar shows its widgets through their actions).
+    void setButtonVisible(QToolButton* button, bool visible);
 };
 
 }  // namespace qxd

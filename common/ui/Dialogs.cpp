@@ -94,6 +94,11 @@ bool Dialogs::question(QWidget* parent, const QString& text, const QString& capt
            == QMessageBox::Yes;
 }
 
+bool Dialogs::mayClose(QWidget* parent, bool unsaved, const QString& question)
+{
+    return !unsaved || Dialogs::question(parent, question, QString(), QMessageBox::No);
+}
+
 bool Dialogs::confirm(QWidget* parent, const QString& text, const QString& caption)
 {
     return message(parent, text, caption, QMessageBox::Ok | QMessageBox::Cancel, Icon::Question, QMessageBox::Ok)

@@ -36,6 +36,9 @@ public:
     // Yes/No question; true for Yes.
     static bool question(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("提示"),
                          Button defaultButton = QMessageBox::Yes);
+    // Closing a form with an unsaved entry: asks `question` (Yes/No, no caption, No
+    // by default) when `unsaved`; true when the form may close.
+    static bool mayClose(QWidget* parent, bool unsaved, const QString& question);
     // OK/Cancel question; true for OK.
     static bool confirm(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("提示"));
 

@@ -1,0 +1,25 @@
+#pragma once
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace qxd {
+
+// A line edit that carries its caption, like the forms' "LabeledEdit" boxes: the
+// caption label is the edit's buddy and its text the edit's accessible name.
+// The form places EditLabel() beside the edit (e.g. as a QFormLayout row label).
+class LabeledEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    LabeledEdit(const QString& objectName, const QString& caption, QWidget* parent = nullptr);
+    ~LabeledEdit() override;
+
+    QLabel* EditLabel() const { return m_label; }
+    // The "info" colour of a box the user fills through a picker, not by typing.
+    void setInfoColor();
+
+private:
+    QPointer<QLabel> m_label;
+};
+
+} // namespace qxd
