@@ -1,6 +1,6 @@
 #include "CloseMessage.h"
 
-#include "Artwork.h"
+#include <Artwork.h>
 
 #include <QCloseEvent>
 #include <QGridLayout>

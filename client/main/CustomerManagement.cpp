@@ -1,10 +1,10 @@
 #include "CustomerManagement.h"
 
 #include "ApplicationEvents.h"
-#include "Artwork.h"
 #include "CloseMessage.h"
 #include "PluginCall.h"
 
+#include <Artwork.h>
 #include <CommFunc.h>
 #include <DataErrors.h>
 #include <DataModule.h>

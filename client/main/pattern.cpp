@@ -1,6 +1,6 @@
 #include "pattern.h"
 
-#include "Artwork.h"
+#include <Artwork.h>
 
 #include <QLayout>
 #include <QMouseEvent>

@@ -40,7 +40,8 @@ int runHeadlessServer(const QString& programFolder)
 {
     SingleInstance instance(QStringLiteral("QXD_ZIDE_Ser"));
     if (!instance.acquire()) {
-        logServerLine(QStringLiteral("客户管理服务端已经运行（锁文件 %1），这一份不再启动").arg(instance.lockFilePath()));
+        logServerLine(QStringLiteral("客户管理服务端已经运行（锁文件 %1），这一份不再启动")
+                          .arg(instance.lockFilePath()));
         return 1;
     }
     StopSignals stopSignals;
@@ -66,10 +67,6 @@ int runHeadlessServer(const QString& programFolder)
         logServerLine(error);
         return 1;
     }
-    logServerLine(QStringLiteral("服务器在端口 %1 上运行，通知端口 %2，程序文件夹 %3")
-                      .arg(runtime.server()->serverPort())
-                      .arg(runtime.notifier()->serverPort())
-                      .arg(programFolder));
     return QCoreApplication::exec();
 }
 

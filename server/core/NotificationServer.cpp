@@ -25,7 +25,9 @@ void NotificationServer::acceptPending()
 {
     while (QTcpSocket* socket = nextPendingConnection()) {
         if (m_sockets.size() >= kMaxWorkstations) {
-            Q_EMIT error(QStringLiteral("通知端口：拒绝了 %1，已有 %2 台客户机").arg(peerOf(socket)).arg(kMaxWorkstations));
+            Q_EMIT error(QStringLiteral("通知端口：拒绝了 %1，已有 %2 台客户机")
+                             .arg(peerOf(socket))
+                             .arg(kMaxWorkstations));
             socket->abort();
             socket->deleteLater();
             continue;
@@ -48,6 +50,8 @@ void NotificationServer::drop(QTcpSocket* socket)
 
 int NotificationServer::sendStop()
 {
+    // A workstation that connected a moment ago may still wait in the queue.
+    waitForNewConnection(0);
     int sent = 0;
     // A copy: a failing write may drop its socket from the list.
     const QList<QTcpSocket*> sockets = m_sockets;
@@ -56,7 +60,8 @@ int NotificationServer::sendStop()
             socket->flush();
             ++sent;
         } else {
-            Q_EMIT error(QStringLiteral("通知端口：无法通知 %1：%2").arg(peerOf(socket), socket->errorString()));
+            Q_EMIT error(
+                QStringLiteral("通知端口：无法通知 %1：%2").arg(peerOf(socket), socket->errorString()));
         }
     }
     return sent;

@@ -26,7 +26,8 @@ bool ServerRuntime::checkBaseDatabase(QString* error)
     if (isFreshInstallation(m_state.programFolder())) {
         QString firstStartError;
         if (runFirstStart(m_state.programFolder(), QSysInfo::machineHostName(), &firstStartError))
-            m_state.reportError(QStringLiteral("首次启动：帐套 1 的创建日期与 ServerIP.ini 中的计算机名已写入"));
+            m_state.reportError(
+                QStringLiteral("首次启动：帐套 1 的创建日期与 ServerIP.ini 中的计算机名已写入"));
         else
             m_state.reportError(firstStartError);
     }
@@ -71,6 +72,11 @@ bool ServerRuntime::listen(const QHostAddress& address, QString* error)
         *error = QStringLiteral("无法在通知端口 %1 上监听：%2").arg(notifyPort).arg(m_notifier.errorString());
         return false;
     }
+    m_state.reportError(QStringLiteral("服务器在端口 %1 上运行%2，通知端口 %3，程序文件夹 %4")
+                            .arg(m_server.serverPort())
+                            .arg(m_socketActivated ? QStringLiteral("（由 systemd 启动）") : QString())
+                            .arg(notifyPort)
+                            .arg(folder));
     return true;
 }
 

@@ -30,7 +30,8 @@ quint16 serverPortFromIni(const QString& programFolder, QString* warning)
 
 quint16 notifyPortFromIni(const QString& programFolder, QString* warning)
 {
-    return portFromIni(programFolder, QStringLiteral("notifyport"), NotificationServer::kDefaultPort, warning);
+    return portFromIni(
+        programFolder, QStringLiteral("notifyport"), NotificationServer::kDefaultPort, warning);
 }
 
 bool checkBaseDatabase(const QString& programFolder, QString* error)

@@ -48,7 +48,7 @@ void TestNotification::stopReachesEveryWorkstationStillThere()
     QTRY_COMPARE(notifier.workstationCount(), 2);
     QCOMPARE(notifier.sendStop(), 2);
     // "IMOK" is never answered: the workstations hear "Stop" and nothing else.
-    for (int i : {0, 2}) {
+    for (int i : { 0, 2 }) {
         QTRY_COMPARE(workstations[i]->bytesAvailable(), 4);
         QCOMPARE(workstations[i]->readAll(), QByteArray("Stop"));
     }
@@ -80,7 +80,7 @@ void TestNotification::announceRefusesLoginsAndTellsWorkstations()
     // that was already connected.
     RemoteConnection after;
     QVERIFY2(after.connectToServer(server.host(), server.port()), qPrintable(after.errorString()));
-    for (RemoteConnection* client : {&before, &after}) {
+    for (RemoteConnection* client : { &before, &after }) {
         QVERIFY(client->call(QStringLiteral("IsTimeOver"), {}, &timeOver));
         QCOMPARE(timeOver, QCborValue(true));
     }

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <unistd.h>
 
 using namespace qxd;
 
@@ -31,7 +32,8 @@ class ServerProcess {
 public:
     explicit ServerProcess(const QTemporaryDir& runtimeDir)
     {
-        InstallationOptions options { QStringLiteral("测试帐套"), QStringLiteral("admin"), QStringLiteral("530726") };
+        InstallationOptions options { QStringLiteral("测试帐套"), QStringLiteral("admin"),
+            QStringLiteral("530726") };
         QString error;
         if (!createInstallation(folder(), options, &error))
             qWarning("%s", qPrintable(error));
@@ -39,7 +41,8 @@ public:
         notifyPort = freePort();
         QFile ini(folder() + QStringLiteral("ServerIP.ini"));
         if (ini.open(QIODevice::WriteOnly))
-            ini.write(QStringLiteral("[server]\nport=%1\nnotifyport=%2\n").arg(port).arg(notifyPort).toUtf8());
+            ini.write(
+                QStringLiteral("[server]\nport=%1\nnotifyport=%2\n").arg(port).arg(notifyPort).toUtf8());
         ini.close();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QXD_HOME"), folder());
@@ -48,6 +51,7 @@ public:
         env.insert(QStringLiteral("QXD_SERVER_SHUTDOWN_SECONDS"), QStringLiteral("2"));
         process.setProcessEnvironment(env);
         process.setProgram(QStringLiteral(QXD_SERVER_EXE));
+        process.setReadChannel(QProcess::StandardError); // what start() waits for
     }
     ~ServerProcess()
     {
@@ -58,22 +62,17 @@ public:
     }
 
     QString folder() const { return m_dir.path() + u'/'; }
-    // Starts the program and waits until it accepts clients.
+    // Starts the program and waits until it says that it accepts clients.
     bool start()
     {
         process.start();
         if (!process.waitForStarted())
             return false;
-        for (int i = 0; i < 100; ++i) {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, port);
-            if (probe.waitForConnected(100))
-                return true;
-            if (process.state() == QProcess::NotRunning)
+        while (!errorOutput().contains(QStringLiteral("服务器在端口"))) {
+            if (!process.waitForReadyRead(10000))
                 return false;
-            QTest::qWait(50);
         }
-        return false;
+        return true;
     }
     QString errorOutput() { return m_stderr += QString::fromUtf8(process.readAllStandardError()); }
 
@@ -95,6 +94,8 @@ private Q_SLOTS:
     void firstStartCompletesTheInstallation();
     void sigtermWithWorkstationsEndsInOrder();
     void sigtermWithoutWorkstationsEndsAtOnce();
+    void registrationSwitchesWriteUnitsAndEnd();
+    void startedBySystemdEndsWithItsLastClient();
 
 private:
     QTemporaryDir m_runtimeDir; // the single-instance lock lives here, not in the user's
@@ -112,7 +113,8 @@ void TestServerProgram::secondCopyIsRefused()
 
     QCOMPARE(first.process.state(), QProcess::Running);
     RemoteConnection client;
-    QVERIFY2(client.connectToServer(QStringLiteral("127.0.0.1"), first.port), qPrintable(client.errorString()));
+    QVERIFY2(
+        client.connectToServer(QStringLiteral("127.0.0.1"), first.port), qPrintable(client.errorString()));
 }
 
 void TestServerProgram::firstStartCompletesTheInstallation()
@@ -135,7 +137,8 @@ void TestServerProgram::firstStartCompletesTheInstallation()
     const ServerIni ini(server.folder() + QStringLiteral("ServerIP.ini"));
     QCOMPARE(ini.value(QStringLiteral("server"), QStringLiteral("computer")), QSysInfo::machineHostName());
     // The ports the file named before stay.
-    QCOMPARE(ini.value(QStringLiteral("server"), QStringLiteral("notifyport")), QString::number(server.notifyPort));
+    QCOMPARE(ini.value(QStringLiteral("server"), QStringLiteral("notifyport")),
+        QString::number(server.notifyPort));
 }
 
 void TestServerProgram::sigtermWithWorkstationsEndsInOrder()
@@ -143,7 +146,8 @@ void TestServerProgram::sigtermWithWorkstationsEndsInOrder()
     ServerProcess server(m_runtimeDir);
     QVERIFY2(server.start(), qPrintable(server.errorOutput()));
     RemoteConnection client;
-    QVERIFY2(client.connectToServer(QStringLiteral("127.0.0.1"), server.port), qPrintable(client.errorString()));
+    QVERIFY2(
+        client.connectToServer(QStringLiteral("127.0.0.1"), server.port), qPrintable(client.errorString()));
     QVERIFY(client.call(QStringLiteral("GetClient"), { QStringLiteral("pc-1"), QStringLiteral("In") }));
     QTcpSocket notice;
     notice.connectToHost(QHostAddress::LocalHost, server.notifyPort);
@@ -151,7 +155,6 @@ void TestServerProgram::sigtermWithWorkstationsEndsInOrder()
     notice.write("IMOK");
     QVERIFY(notice.waitForBytesWritten(5000));
 
-    QTest::qWait(100); // the server takes the notification socket in
     ::kill(pid_t(server.process.processId()), SIGTERM);
     QVERIFY(notice.waitForReadyRead(5000));
     QCOMPARE(notice.readAll(), QByteArray("Stop"));
@@ -179,6 +182,60 @@ void TestServerProgram::sigtermWithoutWorkstationsEndsAtOnce()
     QVERIFY(server.process.waitForFinished(15000));
     QCOMPARE(server.process.exitCode(), 0);
     QVERIFY2(!server.errorOutput().contains(QStringLiteral("已通知")), qPrintable(server.errorOutput()));
+}
+
+void TestServerProgram::registrationSwitchesWriteUnitsAndEnd()
+{
+    ServerProcess server(m_runtimeDir);
+    QTemporaryDir units;
+    const QString socketUnit = units.filePath(QStringLiteral("qxd-zide-ser.socket"));
+    server.process.setArguments({ QStringLiteral("/RegServer"), units.path() });
+    server.process.start();
+    QVERIFY(server.process.waitForFinished(10000));
+    QCOMPARE(server.process.exitCode(), 0);
+    QFile socket(socketUnit);
+    QVERIFY(socket.open(QIODevice::ReadOnly));
+    QVERIFY(socket.readAll().contains(QStringLiteral("ListenStream=%1\n").arg(server.port).toUtf8()));
+    // The switch registers and ends: it starts no server.
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, server.port);
+    QVERIFY(!probe.waitForConnected(300));
+
+    server.process.setArguments({ QStringLiteral("-unregserver"), units.path() });
+    server.process.start();
+    QVERIFY(server.process.waitForFinished(10000));
+    QCOMPARE(server.process.exitCode(), 0);
+    QVERIFY(!QFile::exists(socketUnit));
+}
+
+void TestServerProgram::startedBySystemdEndsWithItsLastClient()
+{
+    ServerProcess server(m_runtimeDir);
+    QTcpServer passed; // the socket systemd would hold and pass on as descriptor 3
+    QVERIFY(passed.listen(QHostAddress::LocalHost, 0));
+    const int descriptor = int(passed.socketDescriptor());
+    server.process.setChildProcessModifier([descriptor] { ::dup2(descriptor, 3); });
+    // A shell in between learns the process id that the server will have.
+    QProcessEnvironment env = server.process.processEnvironment();
+    env.insert(QStringLiteral("LISTEN_FDS"), QStringLiteral("1"));
+    server.process.setProcessEnvironment(env);
+    server.process.setArguments(
+        { QStringLiteral("-c"), QStringLiteral("LISTEN_PID=$$ exec \"$0\""), server.process.program() });
+    server.process.setProgram(QStringLiteral("/bin/sh"));
+    server.port = passed.serverPort();
+    QVERIFY2(server.start(), qPrintable(server.errorOutput()));
+    passed.close();
+
+    {
+        RemoteConnection client;
+        QVERIFY2(client.connectToServer(QStringLiteral("127.0.0.1"), server.port),
+            qPrintable(client.errorString()));
+        QVERIFY(client.call(QStringLiteral("SetZT"), { QStringLiteral("1") }));
+        QCOMPARE(server.process.state(), QProcess::Running);
+    }
+    QVERIFY(server.process.waitForFinished(10000));
+    QCOMPARE(server.process.exitCode(), 0);
+    QVERIFY2(server.errorOutput().contains(QStringLiteral("systemd")), qPrintable(server.errorOutput()));
 }
 
 QTEST_GUILESS_MAIN(TestServerProgram)
