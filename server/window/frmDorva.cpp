@@ -96,7 +96,6 @@ void TDorva::buildWindow()
     layout->addLayout(right);
 
     // A fixed dialog frame of 361 x 248, larger only where the fonts need it.
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(QSize(361, 248).expandedTo(sizeHint()));
 }
 

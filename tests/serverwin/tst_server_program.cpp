@@ -92,6 +92,7 @@ class TestServerProgram : public QObject {
 private Q_SLOTS:
     void secondCopyIsRefused();
     void firstStartCompletesTheInstallation();
+    void sigtermWithWorkstationsEndsInOrder_data();
     void sigtermWithWorkstationsEndsInOrder();
     void sigtermWithoutWorkstationsEndsAtOnce();
     void registrationSwitchesWriteUnitsAndEnd();
@@ -141,8 +142,18 @@ void TestServerProgram::firstStartCompletesTheInstallation()
         QString::number(server.notifyPort));
 }
 
+void TestServerProgram::sigtermWithWorkstationsEndsInOrder_data()
+{
+    QTest::addColumn<bool>("secondSignal");
+    QTest::addColumn<QString>("endLine"); // how the log says it ended
+    QTest::newRow("after the wait") << false << QStringLiteral("等待结束");
+    QTest::newRow("second signal cuts the wait") << true << QStringLiteral("再次收到信号");
+}
+
 void TestServerProgram::sigtermWithWorkstationsEndsInOrder()
 {
+    QFETCH(bool, secondSignal);
+    QFETCH(QString, endLine);
     ServerProcess server(m_runtimeDir);
     QVERIFY2(server.start(), qPrintable(server.errorOutput()));
     RemoteConnection client;
@@ -166,12 +177,14 @@ void TestServerProgram::sigtermWithWorkstationsEndsInOrder()
     QVERIFY(late.call(QStringLiteral("IsTimeOver"), {}, &timeOver));
     QCOMPARE(timeOver, QCborValue(true));
 
+    if (secondSignal)
+        ::kill(pid_t(server.process.processId()), SIGTERM);
     QVERIFY(server.process.waitForFinished(15000));
     QCOMPARE(server.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(server.process.exitCode(), 0);
     const QString log = server.errorOutput();
     QVERIFY2(log.contains(QStringLiteral("已通知 1 台客户机")), qPrintable(log));
-    QVERIFY2(log.contains(QStringLiteral("等待结束")), qPrintable(log));
+    QVERIFY2(log.contains(endLine), qPrintable(log));
 }
 
 void TestServerProgram::sigtermWithoutWorkstationsEndsAtOnce()
