@@ -11,13 +11,39 @@
 #include <Dialogs.h>
 #include <Set_Person.h>
 #include <set_depart.h>
+#include <JXC_LogFile.h>
+#include <Set_User.h>
+#include <set_zt.h>
 
 #include <QApplication>
 
 namespace qxd {
 
+namespace {
+// Shows a form modally once it has read its data; a form that could not (and
+// said why) is not shown. The form deletes itself when closed.
+template <class Form> void showLoadedForm(QWidget* parent, bool (Form::*load)())
+{
+    auto* form = new Form(parent);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    if ((form->*load)())
+        form->exec();
+    else
+        delete form;
+}
+} // namespace
+
 void registerClientForms(TfrmCustomerManagement* window)
 {
+    window->setOpener(QStringLiteral("N24"),
+        [](QWidget* parent) { showLoadedForm(parent, &TfrmJXC_LogFile::openLog); });
+    window->setOpener(QStringLiteral("N17"), [](QWidget* parent) {
+        auto* form = new TfrmSet_User(parent);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->exec();
+    });
+    window->setOpener(QStringLiteral("N26"),
+        [](QWidget* parent) { showLoadedForm(parent, &TfrmSet_zt::openAccountSets); });
     window->setOpener(QStringLiteral("N14"), [window](QWidget* parent) {
         auto* dialog = new TfrmLogin_c(parent);
         dialog->setAttribute(Qt::WA_DeleteOnClose);

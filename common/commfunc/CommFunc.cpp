@@ -53,11 +53,9 @@ void WriteLog(const QString& subsystem, const QString& remark, const QString& ev
     }
 }
 
-void RunInTransaction(const std::function<void()>& work)
+void RunInTransaction(const std::function<void()>& work, const QString& stingMethod)
 {
-    const auto sting = [](const char* step) {
-        frmDataModule->callServer(QStringLiteral("Sting"), { QLatin1String(step) });
-    };
+    const auto sting = [&](const char* step) { frmDataModule->callServer(stingMethod, { QLatin1String(step) }); };
     try {
         sting("BeginTrans");
         work();
@@ -77,6 +75,17 @@ void ShowFailure(QWidget* parent, const QString& text, const DataError& error)
     if (dynamic_cast<const ConnectionLostError*>(&error))
         return;
     Dialogs::information(parent, text + u'\n' + error.message());
+}
+
+bool RunShowingFailure(QWidget* parent, const QString& failureText, const std::function<void()>& work)
+{
+    try {
+        work();
+        return true;
+    } catch (const DataError& error) {
+        ShowFailure(parent, failureText, error);
+        return false;
+    }
 }
 
 QString ServerNow()

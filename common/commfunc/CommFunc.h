@@ -32,15 +32,20 @@ QString NextBillNo(RemoteConnection& connection, const QString& key, int mode);
 // user and this computer. Never throws: a log entry that cannot be written is lost.
 void WriteLog(const QString& subsystem, const QString& remark, const QString& event) noexcept;
 
-// Runs `work` in one server transaction ("Sting" BeginTrans ... CommitTrans).
-// A DataError from the work or the commit rolls the transaction back and is
-// thrown on. Log rows written meanwhile stay: the log is another database.
-void RunInTransaction(const std::function<void()>& work);
+// Runs `work` in one server transaction ("Sting" BeginTrans ... CommitTrans;
+// "StingBaseZT" for the base database). A DataError from the work or the commit
+// rolls the transaction back and is thrown on. Log rows written meanwhile stay:
+// the log is another database.
+void RunInTransaction(const std::function<void()>& work, const QString& stingMethod = QStringLiteral("Sting"));
 
 // Tells the user that an operation failed: `text`, then the reason on a line of
 // its own. Silent for a lost connection: the error hook reports that and ends
 // the program.
 void ShowFailure(QWidget* parent, const QString& text, const DataError& error);
+
+// Runs `work`; when the server or the data layer reports an error, tells the
+// user `failureText` and the reason (ShowFailure) and returns false.
+bool RunShowingFailure(QWidget* parent, const QString& failureText, const std::function<void()>& work);
 
 // The server's clock as it reports it ('yyyy-mm-dd hh:nn:ss'). Throws DataError.
 QString ServerNow();

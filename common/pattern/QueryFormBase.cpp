@@ -43,7 +43,8 @@ QueryFormBase::QueryFormBase(const Names& names, QWidget* parent)
     m_from->setDateValue(QDate(today.year(), today.month(), 1));
     m_to->setDateValue(today);
     m_conditions = new QHBoxLayout(Panel1);
-    m_conditions->addWidget(new QLabel(names.dateCaption + QStringLiteral("从"), Panel1));
+    m_dateCaption = new QLabel(names.dateCaption + QStringLiteral("从"), Panel1);
+    m_conditions->addWidget(m_dateCaption);
     m_conditions->addWidget(m_from);
     m_conditions->addWidget(new QLabel(QStringLiteral("到"), Panel1));
     m_conditions->addWidget(m_to);
@@ -73,6 +74,14 @@ QueryFormBase::QueryFormBase(const Names& names, QWidget* parent)
     connect(m_help, &QToolButton::clicked, this, [this] { onHelp(); });
     connect(ToolBtnExit, &QToolButton::clicked, this, &QWidget::close);
     resize(860, 560);
+}
+
+void QueryFormBase::setDateCaption(const QString& labelName, const QString& caption)
+{
+    m_dateCaption->setObjectName(labelName);
+    m_dateCaption->setText(caption + QStringLiteral("从"));
+    m_from->setAccessibleName(caption + QStringLiteral("从"));
+    m_to->setAccessibleName(caption + QStringLiteral("到"));
 }
 
 void QueryFormBase::onExcel()

@@ -3,6 +3,7 @@
 
 class QGroupBox;
 class QHBoxLayout;
+class QLabel;
 class QToolButton;
 class QWidget;
 
@@ -50,11 +51,14 @@ protected:
     BlankableDateEdit* dateTo() const { return m_to; }
     // Descendants add their conditions here, after the date range.
     QHBoxLayout* conditionsLayout() const { return m_conditions; }
+    // Gives the date range another caption (and its label an object name).
+    void setDateCaption(const QString& labelName, const QString& caption);
 
 private:
     QToolButton* m_help;
     BlankableDateEdit* m_from;
     BlankableDateEdit* m_to;
+    QLabel* m_dateCaption;
     QHBoxLayout* m_conditions;
 };
 

@@ -1,0 +1,17 @@
+#include "LogFileData.h"
+
+#include <ClientDataSet.h>
+
+namespace qxd {
+
+void ProviderLogFileData::open(const QString& sql)
+{
+    OpenSQLText(*m_logFile, sql);
+}
+
+void ProviderLogFileData::execute(const QString& sql)
+{
+    ExecSQLText(*m_logFile, sql);
+}
+
+} // namespace qxd

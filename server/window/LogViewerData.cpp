@@ -1,0 +1,52 @@
+#include "LogViewerData.h"
+
+#include <DataErrors.h>
+#include <DataFolder.h>
+#include <Dialogs.h>
+#include <JXC_LogFile.h>
+
+namespace qxd {
+
+ServerLogFileData::ServerLogFileData()
+    : ADOQuery1(QStringLiteral("ADOQuery1"))
+{
+    ADOQuery1.setCommandText(QStringLiteral("select * from LogFile"));
+}
+
+bool ServerLogFileData::openDatabase(const QString& programFolder, QString* error)
+{
+    if (ADOConnection1.open(logDatabasePath(programFolder)))
+        return true;
+    *error = ADOConnection1.errorString();
+    return false;
+}
+
+void ServerLogFileData::open(const QString& sql)
+{
+    RowSet rows;
+    if (!ADOConnection1.query(sql, rows))
+        throw DataError(ADOConnection1.errorString());
+    ADOQuery1.setCommandText(sql);
+    ADOQuery1.loadRows(rows);
+}
+
+void ServerLogFileData::execute(const QString& sql)
+{
+    if (!ADOConnection1.execute(sql))
+        throw DataError(ADOConnection1.errorString());
+}
+
+void showServerLogViewer(const QString& programFolder, QWidget* parent)
+{
+    auto data = std::make_unique<ServerLogFileData>();
+    QString error;
+    if (!data->openDatabase(programFolder, &error)) {
+        Dialogs::message(parent, error, QStringLiteral("错误"), QMessageBox::Ok, Dialogs::Icon::Critical);
+        return;
+    }
+    TfrmJXC_LogFile viewer(std::move(data), parent);
+    if (viewer.openLog())
+        viewer.exec();
+}
+
+} // namespace qxd
