@@ -4,6 +4,7 @@
 
 #include <Artwork.h>
 #include <Dialogs.h>
+#include <LogViewerData.h>
 #include <OrderlyShutdown.h>
 #include <ServerState.h>
 
@@ -77,10 +78,8 @@ void TDorva::buildWindow()
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setAutoDefault(false);
     SpeedButton2->setAutoDefault(false);
-
-    SpeedButton2->setEnabled(false);
-    SpeedButton2->setToolTip(
-        QStringLiteral("服务器上的操作日志查看器尚未提供；客户端的“系统操作日志”可以查看日志"));
+    connect(SpeedButton2, &QPushButton::clicked, this,
+        [this] { showServerLogViewer(m_state->programFolder(), this); });
     connect(SpeedButton1, &QPushButton::clicked, this, &TDorva::close);
 
     auto* right = new QVBoxLayout;

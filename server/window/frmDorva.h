@@ -61,7 +61,6 @@ private:
     void buildMenu();
     void buildTray();
     void showClients(const QStringList& clients, const QString& countText);
-    void openLogViewer();
     void endProgram();
 
     ServerState* m_state;

@@ -11,6 +11,7 @@
 #include <frmDorva.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void exitAfterYesStopsWorkstationsAndWaits();
     void waitCannotBeClosedEarly();
     void closeBoxHidesOnlyWithTray();
+    void logButtonOpensTheServersViewer();
 
 private:
     QStringList listedNames() const;
@@ -190,6 +192,21 @@ void TestFrmDorva::closeBoxHidesOnlyWithTray()
     m_window->showWindow();
     m_window->close();
     QCOMPARE(ends.count(), 1);
+}
+
+void TestFrmDorva::logButtonOpensTheServersViewer()
+{
+    // The viewer is modal: look at it from inside its own event loop, then close it.
+    QString shownTitle;
+    QTimer::singleShot(0, this, [&shownTitle] {
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        QWidget* viewer = QApplication::activeModalWidget();
+        shownTitle = viewer->objectName() + u' ' + viewer->windowTitle();
+        viewer->close();
+    });
+    m_window->findChild<QPushButton*>(QStringLiteral("SpeedButton2"))->click();
+    QCOMPARE(shownTitle, QStringLiteral("frmJXC_LogFile 系统操作日志"));
+    QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::lastShown().text));
 }
 
 QTEST_MAIN(TestFrmDorva)
