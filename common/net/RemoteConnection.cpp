@@ -115,15 +115,23 @@ bool RemoteConnection::request(QCborMap message, QCborMap* response)
     return true;
 }
 
+namespace {
+// An "open" or "exec" request: the statement and the provider that runs it.
+QCborMap statementMessage(const QString& op, const QString& provider, const QString& sql)
+{
+    QCborMap message;
+    message.insert(QStringLiteral("op"), op);
+    message.insert(QStringLiteral("provider"), provider);
+    message.insert(QStringLiteral("sql"), sql);
+    return message;
+}
+}  // namespace
+
 bool RemoteConnection::open(const QString& provider, const QString& sql, RowSet& rows)
 {
     rows = {};
-    QCborMap message;
-    message.insert(QStringLiteral("op"), QStringLiteral("open"));
-    message.insert(QStringLiteral("provider"), provider);
-    message.insert(QStringLiteral("sql"), sql);
     QCborMap response;
-    if (!request(message, &response))
+    if (!request(statementMessage(QStringLiteral("open"), provider, sql), &response))
         return false;
     if (!RowSet::decode(response.value(QStringLiteral("rows")).toByteArray(), rows))
         return failLost(QStringLiteral("结果集格式错误"));
@@ -132,12 +140,8 @@ bool RemoteConnection::open(const QString& provider, const QString& sql, RowSet&
 
 bool RemoteConnection::exec(const QString& provider, const QString& sql, qint64* affected)
 {
-    QCborMap message;
-    message.insert(QStringLiteral("op"), QStringLiteral("exec"));
-    message.insert(QStringLiteral("provider"), provider);
-    message.insert(QStringLiteral("sql"), sql);
     QCborMap response;
-    if (!request(message, &response))
+    if (!request(statementMessage(QStringLiteral("exec"), provider, sql), &response))
         return false;
     if (affected)
         *affected = response.value(QStringLiteral("affected")).toInteger();
