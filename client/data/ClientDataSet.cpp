@@ -122,13 +122,7 @@ void ClientDataSet::Open()
     RowSet rows;
     if (!server->open(m_provider, m_commandText, rows))
         raise(server->errorString());
-    m_rows = std::move(rows);
-    m_state = State::Browse;
-    m_row = m_rows.rows.isEmpty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_rows.rows.isEmpty();
-    Q_EMIT dataReset();
-    Q_EMIT currentRowChanged(m_row);
+    loadRows(std::move(rows));
 }
 
 void ClientDataSet::Execute()
@@ -150,9 +144,9 @@ void ClientDataSet::Close()
         Q_EMIT dataReset();
 }
 
-void ClientDataSet::loadRows(const RowSet& rows)
+void ClientDataSet::loadRows(RowSet rows)
 {
-    m_rows = rows;
+    m_rows = std::move(rows);
     m_buffer.clear();
     m_state = State::Browse;
     m_row = m_rows.rows.isEmpty() ? -1 : 0;

@@ -60,7 +60,7 @@ public:
     State state() const { return m_state; }
 
     // Fills the data set with rows held in the client (no server involved).
-    void loadRows(const RowSet& rows);
+    void loadRows(RowSet rows);
     const RowSet& rowSet() const { return m_rows; }
 
     void First();
