@@ -1,7 +1,7 @@
-#include "ServerProcess.h"
+#include "bench/ServerProcess.h"
 
-#include <DataFolder.h>
-#include <RemoteConnection.h>
+#include "server/engine/DataFolder.h"
+#include "common/net/RemoteConnection.h"
 
 #include <QFile>
 #include <QTcpServer>

@@ -3,14 +3,14 @@
 //   (b) opening 100,000 fully filled T_KH_INFO rows: time, client peak RSS, bytes
 //   (c) 1, 4 and 16 clients saving customers as the registers do
 // Usage: qxd-bench [--quick]   (--quick: smaller counts, for trying it out)
-#include "ServerProcess.h"
-#include "Stats.h"
+#include "bench/ServerProcess.h"
+#include "bench/Stats.h"
 
-#include <DataFolder.h>
-#include <JetDatabase.h>
-#include <Protocol.h>
-#include <RemoteConnection.h>
-#include <SqlQuote.h>
+#include "server/engine/DataFolder.h"
+#include "server/engine/JetDatabase.h"
+#include "common/core/Protocol.h"
+#include "common/net/RemoteConnection.h"
+#include "common/core/SqlQuote.h"
 
 #include <QCborArray>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // QXD_ZIDE_Ser: the application server. With a display it lives in the tray;
 // without one (or on the offscreen platform) it runs headless.
-#include <HeadlessServer.h>
-#include <ProgramFolder.h>
-#include <ServerProgram.h>
-#include <ServerRegistration.h>
+#include "server/core/HeadlessServer.h"
+#include "common/core/ProgramFolder.h"
+#include "server/window/ServerProgram.h"
+#include "server/window/ServerRegistration.h"
 
 #include <QApplication>
 

@@ -5,9 +5,9 @@
 // grid up to its first paint, sorting by a text and by a number column, and the
 // process's peak memory. With --screenshot it instead saves a picture of a
 // small grid with footer, sort marker and money columns.
-#include <ClientDataSet.h>
-#include <DataGrid.h>
-#include <GridFormat.h>
+#include "common/data/ClientDataSet.h"
+#include "common/grid/DataGrid.h"
+#include "common/grid/GridFormat.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,19 +1,19 @@
-#include "ClientProgram.h"
+#include "client/app/ClientProgram.h"
 
-#include "IpSet.h"
-#include "SingleInstance.h"
-#include "login.h"
-#include "login_c.h"
+#include "client/app/IpSet.h"
+#include "common/core/SingleInstance.h"
+#include "client/app/login.h"
+#include "client/app/login_c.h"
 
-#include <ApplicationEvents.h>
-#include <CustomerManagement.h>
-#include <DataModule.h>
-#include <Dialogs.h>
-#include <Set_Person.h>
-#include <set_depart.h>
-#include <JXC_LogFile.h>
-#include <Set_User.h>
-#include <set_zt.h>
+#include "client/main/ApplicationEvents.h"
+#include "client/main/CustomerManagement.h"
+#include "common/data/DataModule.h"
+#include "common/ui/Dialogs.h"
+#include "client/settings/Set_Person.h"
+#include "client/settings/set_depart.h"
+#include "common/logviewer/JXC_LogFile.h"
+#include "client/settings/Set_User.h"
+#include "client/settings/set_zt.h"
 
 #include <QApplication>
 

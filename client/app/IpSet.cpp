@@ -1,10 +1,10 @@
-#include "IpSet.h"
+#include "client/app/IpSet.h"
 
-#include <CommFunc.h>
-#include <Dialogs.h>
-#include <LoginState.h>
-#include <RemoteConnection.h>
-#include <ServerIni.h>
+#include "common/commfunc/CommFuncUi.h"
+#include "common/ui/Dialogs.h"
+#include "common/data/LoginState.h"
+#include "common/net/RemoteConnection.h"
+#include "common/net/ServerIni.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,13 +1,13 @@
-#include "LoginForm.h"
+#include "client/app/LoginForm.h"
 
-#include <ClientDataSet.h>
-#include <CommFunc.h>
-#include <DataErrors.h>
-#include <DataModule.h>
-#include <Dialogs.h>
-#include <LoginState.h>
-#include <ServerIni.h>
-#include <SqlQuote.h>
+#include "common/data/ClientDataSet.h"
+#include "common/commfunc/CommFunc.h"
+#include "common/data/DataErrors.h"
+#include "common/data/DataModule.h"
+#include "common/ui/Dialogs.h"
+#include "common/data/LoginState.h"
+#include "common/net/ServerIni.h"
+#include "common/core/SqlQuote.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,12 +1,12 @@
-#include "login.h"
+#include "client/app/login.h"
 
-#include <ClientDataSet.h>
-#include <CommFunc.h>
-#include <DataErrors.h>
-#include <DataModule.h>
-#include <Dialogs.h>
-#include <LoginState.h>
-#include <ServerIni.h>
+#include "common/data/ClientDataSet.h"
+#include "common/commfunc/CommFunc.h"
+#include "common/data/DataErrors.h"
+#include "common/data/DataModule.h"
+#include "common/ui/Dialogs.h"
+#include "common/data/LoginState.h"
+#include "common/net/ServerIni.h"
 
 #include <QComboBox>
 #include <QLineEdit>

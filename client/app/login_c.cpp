@@ -1,11 +1,11 @@
-#include "login_c.h"
+#include "client/app/login_c.h"
 
-#include <ClientDataSet.h>
-#include <CommFunc.h>
-#include <DataErrors.h>
-#include <DataModule.h>
-#include <Dialogs.h>
-#include <LoginState.h>
+#include "common/data/ClientDataSet.h"
+#include "common/commfunc/CommFunc.h"
+#include "common/data/DataErrors.h"
+#include "common/data/DataModule.h"
+#include "common/ui/Dialogs.h"
+#include "common/data/LoginState.h"
 
 #include <QPushButton>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "LoginForm.h"
+#include "client/app/LoginForm.h"
 
 namespace qxd {
 

@@ -1,7 +1,7 @@
 // QXD_ZIDE: the client program.
-#include "ClientProgram.h"
+#include "client/app/ClientProgram.h"
 
-#include <ApplicationEvents.h>
+#include "client/main/ApplicationEvents.h"
 
 int main(int argc, char* argv[])
 {

@@ -1,7 +1,7 @@
-#include "ApplicationEvents.h"
+#include "client/main/ApplicationEvents.h"
 
-#include <DataErrors.h>
-#include <Dialogs.h>
+#include "common/data/DataErrors.h"
+#include "common/ui/Dialogs.h"
 
 namespace qxd {
 

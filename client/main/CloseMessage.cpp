@@ -1,6 +1,6 @@
-#include "CloseMessage.h"
+#include "client/main/CloseMessage.h"
 
-#include <Artwork.h>
+#include "common/ui/Artwork.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -1,18 +1,18 @@
-#include "CustomerManagement.h"
+#include "client/main/CustomerManagement.h"
 
-#include "ApplicationEvents.h"
-#include "CloseMessage.h"
-#include "PluginCall.h"
+#include "client/main/ApplicationEvents.h"
+#include "client/main/CloseMessage.h"
+#include "client/main/PluginCall.h"
 
-#include <Artwork.h>
-#include <CommFunc.h>
-#include <DataErrors.h>
-#include <DataModule.h>
-#include <Dialogs.h>
-#include <KeHuMessageThrd.h>
-#include <LoginState.h>
-#include <ServerIni.h>
-#include <SqlQuote.h>
+#include "common/ui/Artwork.h"
+#include "common/commfunc/CommFuncUi.h"
+#include "common/data/DataErrors.h"
+#include "common/data/DataModule.h"
+#include "common/ui/Dialogs.h"
+#include "client/reminder/KeHuMessageThrd.h"
+#include "common/data/LoginState.h"
+#include "common/net/ServerIni.h"
+#include "common/core/SqlQuote.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -25,7 +25,6 @@ namespace qxd {
 
 namespace {
 TfrmCustomerManagement* g_instance = nullptr;
-constexpr quint16 kDefaultNotifyPort = 7476;
 }  // namespace
 
 TfrmCustomerManagement::TfrmCustomerManagement(QWidget* parent)
@@ -292,7 +291,7 @@ void TfrmCustomerManagement::startServices()
     connect(CS, &QTcpSocket::errorOccurred, this, [](QAbstractSocket::SocketError) {
         ApplicationEvents::connectionLost();
     });
-    CS->connectToHost(host, portSetting(ini, QStringLiteral("notifyport"), kDefaultNotifyPort));
+    CS->connectToHost(host, notifyPort(ini));
 
     m_reminder = new KeHuMessage({host, serverPort(ini), LoginAccountSetNo}, LoginUserName);
     connect(m_reminder, &KeHuMessage::reminderDue, this, &TfrmCustomerManagement::showReminder);

@@ -1,5 +1,5 @@
 #pragma once
-#include "pattern.h"
+#include "client/main/pattern.h"
 
 #include <QHash>
 #include <QPointer>

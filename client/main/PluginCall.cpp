@@ -1,8 +1,8 @@
-#include "PluginCall.h"
+#include "client/main/PluginCall.h"
 
-#include <DataModule.h>
-#include <LoginState.h>
-#include <ProgramFolder.h>
+#include "common/data/DataModule.h"
+#include "common/data/LoginState.h"
+#include "common/core/ProgramFolder.h"
 
 #include <QApplication>
 #include <QDialog>

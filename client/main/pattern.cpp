@@ -1,6 +1,6 @@
-#include "pattern.h"
+#include "client/main/pattern.h"
 
-#include <Artwork.h>
+#include "common/ui/Artwork.h"
 
 #include <QLayout>
 #include <QMouseEvent>

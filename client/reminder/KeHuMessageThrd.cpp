@@ -1,8 +1,8 @@
-#include "KeHuMessageThrd.h"
+#include "client/reminder/KeHuMessageThrd.h"
 
-#include <DateText.h>
-#include <RemoteConnection.h>
-#include <SqlQuote.h>
+#include "common/core/DateText.h"
+#include "common/net/RemoteConnection.h"
+#include "common/core/SqlQuote.h"
 
 namespace qxd {
 

@@ -1,12 +1,12 @@
-#include "Set_User.h"
+#include "client/settings/Set_User.h"
 
-#include <ClientDataSet.h>
-#include <CommFunc.h>
-#include <DataModule.h>
-#include <DialogFrame.h>
-#include <Dialogs.h>
-#include <LabeledEdit.h>
-#include <SqlQuote.h>
+#include "common/data/ClientDataSet.h"
+#include "common/commfunc/CommFuncUi.h"
+#include "common/data/DataModule.h"
+#include "common/ui/DialogFrame.h"
+#include "common/ui/Dialogs.h"
+#include "common/ui/LabeledEdit.h"
+#include "common/core/SqlQuote.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

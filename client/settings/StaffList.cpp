@@ -1,6 +1,6 @@
-#include "StaffList.h"
+#include "client/settings/StaffList.h"
 
-#include <DataGrid.h>
+#include "common/grid/DataGrid.h"
 
 #include <QHeaderView>
 

@@ -1,15 +1,15 @@
-#include "select_Depart.h"
+#include "client/settings/select_Depart.h"
 
-#include "DepartmentTree.h"
+#include "client/settings/DepartmentTree.h"
 
-#include <ClientDataSet.h>
-#include <CommFunc.h>
-#include <DataErrors.h>
-#include <DataModule.h>
-#include <Dialogs.h>
-#include <FormToolBar.h>
-#include <LoginState.h>
-#include <SqlQuote.h>
+#include "common/data/ClientDataSet.h"
+#include "common/commfunc/CommFuncUi.h"
+#include "common/data/DataErrors.h"
+#include "common/data/DataModule.h"
+#include "common/ui/Dialogs.h"
+#include "common/pattern/FormToolBar.h"
+#include "common/data/LoginState.h"
+#include "common/core/SqlQuote.h"
 
 #include <QToolButton>
 

@@ -1,18 +1,18 @@
-#include "select_person.h"
+#include "client/settings/select_person.h"
 
-#include "StaffList.h"
-#include "select_Depart.h"
+#include "client/settings/StaffList.h"
+#include "client/settings/select_Depart.h"
 
-#include <ClientDataSet.h>
-#include <CommFunc.h>
-#include <DataErrors.h>
-#include <DataGrid.h>
-#include <DataModule.h>
-#include <DialogFrame.h>
-#include <Dialogs.h>
-#include <FormToolBar.h>
-#include <LoginState.h>
-#include <SqlQuote.h>
+#include "common/data/ClientDataSet.h"
+#include "common/commfunc/CommFuncUi.h"
+#include "common/data/DataErrors.h"
+#include "common/grid/DataGrid.h"
+#include "common/data/DataModule.h"
+#include "common/ui/DialogFrame.h"
+#include "common/ui/Dialogs.h"
+#include "common/pattern/FormToolBar.h"
+#include "common/data/LoginState.h"
+#include "common/core/SqlQuote.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
-#include "set_depart.h"
+#include "client/settings/set_depart.h"
 
-#include "DepartmentTree.h"
+#include "client/settings/DepartmentTree.h"
 
-#include <CommFunc.h>
-#include <DataErrors.h>
-#include <Dialogs.h>
-#include <FormToolBar.h>
-#include <LoginState.h>
+#include "common/commfunc/CommFuncUi.h"
+#include "common/data/DataErrors.h"
+#include "common/ui/Dialogs.h"
+#include "common/pattern/FormToolBar.h"
+#include "common/data/LoginState.h"
 
 #include <QShortcut>
 #include <QToolButton>

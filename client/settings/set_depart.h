@@ -1,5 +1,5 @@
 #pragma once
-#include <CodeTree.h>
+#include "common/setname/CodeTree.h"
 
 class QToolButton;
 

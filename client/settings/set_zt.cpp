@@ -1,16 +1,16 @@
-#include "set_zt.h"
+#include "client/settings/set_zt.h"
 
-#include <ClientDataSet.h>
-#include <CommFunc.h>
-#include <DataErrors.h>
-#include <DataGrid.h>
-#include <DataModule.h>
-#include <DialogFrame.h>
-#include <Dialogs.h>
-#include <FormToolBar.h>
-#include <LabeledEdit.h>
-#include <LoginState.h>
-#include <SqlQuote.h>
+#include "common/data/ClientDataSet.h"
+#include "common/commfunc/CommFuncUi.h"
+#include "common/data/DataErrors.h"
+#include "common/grid/DataGrid.h"
+#include "common/data/DataModule.h"
+#include "common/ui/DialogFrame.h"
+#include "common/ui/Dialogs.h"
+#include "common/pattern/FormToolBar.h"
+#include "common/ui/LabeledEdit.h"
+#include "common/data/LoginState.h"
+#include "common/core/SqlQuote.h"
 
 #include <QDate>
 #include <QFormLayout>

@@ -1,12 +1,12 @@
-#include "pattern_Add.h"
+#include "client/templates/pattern_Add.h"
 
-#include <ClientDataSet.h>
-#include <FormToolBar.h>
-#include <CommFunc.h>
-#include <DataErrors.h>
-#include <DataModule.h>
-#include <Dialogs.h>
-#include <LoginState.h>
+#include "common/data/ClientDataSet.h"
+#include "common/pattern/FormToolBar.h"
+#include "common/commfunc/CommFuncUi.h"
+#include "common/data/DataErrors.h"
+#include "common/data/DataModule.h"
+#include "common/ui/Dialogs.h"
+#include "common/data/LoginState.h"
 
 #include <QLabel>
 #include <QMenu>

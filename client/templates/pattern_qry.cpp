@@ -1,9 +1,9 @@
-#include "pattern_qry.h"
+#include "client/templates/pattern_qry.h"
 
-#include <ClientDataSet.h>
-#include <DataGrid.h>
-#include <DataModule.h>
-#include <LoginState.h>
+#include "common/data/ClientDataSet.h"
+#include "common/grid/DataGrid.h"
+#include "common/data/DataModule.h"
+#include "common/data/LoginState.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

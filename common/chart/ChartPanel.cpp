@@ -1,6 +1,6 @@
-#include "ChartPanel.h"
+#include "common/chart/ChartPanel.h"
 
-#include <ClientDataSet.h>
+#include "common/data/ClientDataSet.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

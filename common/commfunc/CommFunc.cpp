@@ -1,21 +1,19 @@
-#include "CommFunc.h"
+#include "common/commfunc/CommFunc.h"
 
-#include <ClientDataSet.h>
-#include <DataErrors.h>
-#include <DataModule.h>
-#include <DateText.h>
-#include <Dialogs.h>
-#include <LoginState.h>
-#include <Password.h>
-#include <ProgramFolder.h>
-#include <SqlQuote.h>
+#include "common/data/ClientDataSet.h"
+#include "common/data/DataErrors.h"
+#include "common/data/DataModule.h"
+#include "common/core/DateText.h"
+#include "common/data/LoginState.h"
+#include "common/core/Password.h"
+#include "common/core/ProgramFolder.h"
+#include "common/core/SqlQuote.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTreeWidget>
 
 #include <filesystem>
 
@@ -70,23 +68,6 @@ void RunInTransaction(const std::function<void()>& work, const QString& stingMet
     }
 }
 
-void ShowFailure(QWidget* parent, const QString& text, const DataError& error)
-{
-    if (dynamic_cast<const ConnectionLostError*>(&error))
-        return;
-    Dialogs::information(parent, text + u'\n' + error.message());
-}
-
-bool RunShowingFailure(QWidget* parent, const QString& failureText, const std::function<void()>& work)
-{
-    try {
-        work();
-        return true;
-    } catch (const DataError& error) {
-        ShowFailure(parent, failureText, error);
-        return false;
-    }
-}
 
 QString ServerNow()
 {
@@ -106,48 +87,6 @@ QString ServerDateText(const QString& kind)
         dateOnly ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
-namespace {
-
-struct TreeSource {
-    QTreeWidget* tree;
-    QString table, parentColumn, nameColumn, codeColumn;
-};
-
-// `path` holds the codes from the top down to `value`; a child already on it
-// would make the recursion endless.
-void loadTreeLevel(const QString& value, QTreeWidgetItem* node, const TreeSource& source,
-    ClientDataSet& dataSet, QStringList& path)
-{
-    OpenSQLText(dataSet,
-        QStringLiteral("select ") + source.codeColumn + QStringLiteral(", ") + source.nameColumn
-            + QStringLiteral(" from ") + source.table + QStringLiteral(" where ") + source.parentColumn
-            + QStringLiteral(" = ") + sqlQuote(value));
-    // Read every row first: the recursion reuses the same data set.
-    QList<tree_date> children;
-    for (; !dataSet.Eof(); dataSet.Next())
-        children.append({ dataSet.FieldByName(source.nameColumn).AsString(),
-            dataSet.FieldByName(source.codeColumn).AsString() });
-    for (const tree_date& child : children) {
-        auto* item = node ? new QTreeWidgetItem(node, { child.name })
-                          : new QTreeWidgetItem(source.tree, { child.name });
-        item->setData(0, Qt::UserRole, child.code);
-        if (path.contains(child.code, Qt::CaseInsensitive))
-            continue;
-        path.append(child.code);
-        loadTreeLevel(child.code, item, source, dataSet, path);
-        path.removeLast();
-    }
-}
-
-} // namespace
-
-void LoadTreeLevel(const QString& value, QTreeWidgetItem* node, QTreeWidget* tree, const QString& table,
-    const QString& parentColumn, const QString& nameColumn, const QString& codeColumn, ClientDataSet& dataSet)
-{
-    QStringList path { value };
-    loadTreeLevel(value, node, { tree, table, parentColumn, nameColumn, codeColumn }, dataSet, path);
-    tree->expandAll();
-}
 
 QString EncodePassword(const QString& plain)
 {
@@ -175,7 +114,6 @@ QString helpPagePath()
     const QStringList candidates = {
         programFolder() + QStringLiteral("help/index.html"),
         QCoreApplication::applicationDirPath() + QStringLiteral("/help/index.html"),
-        QStringLiteral(QXD_SOURCE_DIR "/resources/help/index.html"),
     };
     for (const QString& path : candidates)
         if (QFileInfo(path).isFile())
@@ -183,15 +121,5 @@ QString helpPagePath()
     return {};
 }
 
-bool OpenHelpPage()
-{
-    const QString page = helpPagePath();
-    if (!page.isEmpty() && Dialogs::openUrl(QUrl::fromLocalFile(page)))
-        return true;
-    Dialogs::information(nullptr,
-        page.isEmpty() ? QStringLiteral("找不到帮助页面 help/index.html！")
-                       : QStringLiteral("无法打开帮助页面，请检查是否安装了网页浏览器。"));
-    return false;
-}
 
 } // namespace qxd

@@ -3,14 +3,9 @@
 
 #include <functional>
 
-class QTreeWidget;
-class QTreeWidgetItem;
-class QWidget;
-
 namespace qxd {
 
 class ClientDataSet;
-class DataError;
 class RemoteConnection;
 
 // Asked by the entry template before deleting a whole document.
@@ -38,14 +33,6 @@ void WriteLog(const QString& subsystem, const QString& remark, const QString& ev
 // the log is another database.
 void RunInTransaction(const std::function<void()>& work, const QString& stingMethod = QStringLiteral("Sting"));
 
-// Tells the user that an operation failed: `text`, then the reason on a line of
-// its own. Silent for a lost connection: the error hook reports that and ends
-// the program.
-void ShowFailure(QWidget* parent, const QString& text, const DataError& error);
-
-// Runs `work`; when the server or the data layer reports an error, tells the
-// user `failureText` and the reason (ShowFailure) and returns false.
-bool RunShowingFailure(QWidget* parent, const QString& failureText, const std::function<void()>& work);
 
 // The server's clock as it reports it ('yyyy-mm-dd hh:nn:ss'). Throws DataError.
 QString ServerNow();
@@ -54,29 +41,18 @@ QString ServerNow();
 // text is not a date.
 QString ServerDateText(const QString& kind);
 
-// One child row read by LoadTreeLevel: its display name and its code.
-struct tree_date {
-    QString name;
-    QString code;
-};
-
-// Adds below `node` (top level when null) the rows of `table` whose parent
-// column equals `value`, each with the children of its own code, and expands
-// the tree. A row that is its own ancestor is shown once, not followed again.
-// Throws DataError when the table cannot be read.
-void LoadTreeLevel(const QString& value, QTreeWidgetItem* node, QTreeWidget* tree, const QString& table,
-    const QString& parentColumn, const QString& nameColumn, const QString& codeColumn,
-    ClientDataSet& dataSet);
 
 // The scrambled form of a password as table YH stores it.
 QString EncodePassword(const QString& plain);
+
+// The help page: the program folder's help/index.html, else the one beside the
+// executable; empty when none exists.
+QString helpPagePath();
 
 // Copies the delivered layout report/<name> over the working copy print/<name>
 // in the program folder (creating print/ when missing). False when it fails.
 bool RestorePrintFormat(const QString& name);
 
-// Opens the help page in the web browser. False when there is none or it cannot be opened.
-bool OpenHelpPage();
 // The help page: the program folder's help/index.html, else the one beside the
 // executable, else the source tree's; empty when none exists.
 QString helpPagePath();

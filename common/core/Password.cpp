@@ -1,4 +1,4 @@
-#include "Password.h"
+#include "common/core/Password.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "Protocol.h"
+#include "common/core/Protocol.h"
 
 #include <QCborValue>
 #include <QtEndian>

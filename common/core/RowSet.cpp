@@ -1,4 +1,4 @@
-#include "RowSet.h"
+#include "common/core/RowSet.h"
 
 #include <QCborStreamReader>
 #include <QCborStreamWriter>

@@ -1,4 +1,4 @@
-#include "SqlQuote.h"
+#include "common/core/SqlQuote.h"
 
 namespace qxd {
 

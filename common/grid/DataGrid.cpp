@@ -1,10 +1,10 @@
-#include "DataGrid.h"
+#include "common/grid/DataGrid.h"
 
-#include "DataGridModel.h"
-#include "GridFindBar.h"
-#include "GridFooter.h"
+#include "common/grid/DataGridModel.h"
+#include "common/grid/GridFindBar.h"
+#include "common/grid/GridFooter.h"
 
-#include <ClientDataSet.h>
+#include "common/data/ClientDataSet.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

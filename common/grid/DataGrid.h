@@ -1,5 +1,5 @@
 #pragma once
-#include "GridColumn.h"
+#include "common/grid/GridColumn.h"
 
 #include <QTableView>
 

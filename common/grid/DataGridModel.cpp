@@ -1,6 +1,6 @@
-#include "DataGridModel.h"
+#include "common/grid/DataGridModel.h"
 
-#include <ClientDataSet.h>
+#include "common/data/ClientDataSet.h"
 
 namespace qxd {
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "GridColumn.h"
-#include "GridFormat.h"
+#include "common/grid/GridColumn.h"
+#include "common/grid/GridFormat.h"
 
-#include <ClientDataSet.h>
+#include "common/data/ClientDataSet.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "GridFindBar.h"
+#include "common/grid/GridFindBar.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

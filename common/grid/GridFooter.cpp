@@ -1,6 +1,6 @@
-#include "GridFooter.h"
+#include "common/grid/GridFooter.h"
 
-#include "DataGridModel.h"
+#include "common/grid/DataGridModel.h"
 
 #include <QHeaderView>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "GridFormat.h"
+#include "common/grid/GridFormat.h"
 
-#include <DateText.h>
+#include "common/core/DateText.h"
 
 #include <algorithm>
 #include <cmath>

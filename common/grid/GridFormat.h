@@ -1,5 +1,5 @@
 #pragma once
-#include <RowSet.h>
+#include "common/core/RowSet.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,11 +1,11 @@
-#include "GridToExcel.h"
+#include "common/grid/GridToExcel.h"
 
-#include "DataGrid.h"
-#include "DataGridModel.h"
-#include "GridFormat.h"
+#include "common/grid/DataGrid.h"
+#include "common/grid/DataGridModel.h"
+#include "common/grid/GridFormat.h"
 
-#include <ClientDataSet.h>
-#include <Dialogs.h>
+#include "common/data/ClientDataSet.h"
+#include "common/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>

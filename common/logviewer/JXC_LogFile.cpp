@@ -1,16 +1,16 @@
-#include "JXC_LogFile.h"
+#include "common/logviewer/JXC_LogFile.h"
 
-#include "LogFileData.h"
+#include "common/logviewer/LogFileData.h"
 
-#include <BlankableDateEdit.h>
-#include <ClientDataSet.h>
-#include <CommFunc.h>
-#include <DataGrid.h>
-#include <DataModule.h>
-#include <Dialogs.h>
-#include <FormToolBar.h>
-#include <GridToExcel.h>
-#include <SqlQuote.h>
+#include "common/ui/BlankableDateEdit.h"
+#include "common/data/ClientDataSet.h"
+#include "common/commfunc/CommFuncUi.h"
+#include "common/grid/DataGrid.h"
+#include "common/data/DataModule.h"
+#include "common/ui/Dialogs.h"
+#include "common/pattern/FormToolBar.h"
+#include "common/grid/GridToExcel.h"
+#include "common/core/SqlQuote.h"
 
 #include <QComboBox>
 #include <QGridLayout>

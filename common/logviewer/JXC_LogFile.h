@@ -1,5 +1,5 @@
 #pragma once
-#include <pattern_Qry1.h>
+#include "common/pattern/pattern_Qry1.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "LogFileData.h"
+#include "common/logviewer/LogFileData.h"
 
-#include <ClientDataSet.h>
+#include "common/data/ClientDataSet.h"
 
 namespace qxd {
 

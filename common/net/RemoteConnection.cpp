@@ -1,4 +1,4 @@
-#include "RemoteConnection.h"
+#include "common/net/RemoteConnection.h"
 
 #include <QTcpSocket>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include <Protocol.h>
-#include <RowSet.h>
+#include "common/core/Protocol.h"
+#include "common/core/RowSet.h"
 
 #include <QCborArray>
 #include <QCborValue>

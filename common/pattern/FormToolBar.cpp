@@ -1,4 +1,4 @@
-#include "FormToolBar.h"
+#include "common/pattern/FormToolBar.h"
 
 #include <QHash>
 #include <QStyle>

@@ -1,12 +1,12 @@
-#include "QueryFormBase.h"
+#include "common/pattern/QueryFormBase.h"
 
-#include "FormToolBar.h"
+#include "common/pattern/FormToolBar.h"
 
-#include <BlankableDateEdit.h>
-#include <ClientDataSet.h>
-#include <CommFunc.h>
-#include <DataGrid.h>
-#include <GridToExcel.h>
+#include "common/ui/BlankableDateEdit.h"
+#include "common/data/ClientDataSet.h"
+#include "common/commfunc/CommFuncUi.h"
+#include "common/grid/DataGrid.h"
+#include "common/grid/GridToExcel.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

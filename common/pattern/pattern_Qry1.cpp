@@ -1,4 +1,4 @@
-#include "pattern_Qry1.h"
+#include "common/pattern/pattern_Qry1.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 #pragma once
-#include "QueryFormBase.h"
+#include "common/pattern/QueryFormBase.h"
 
 class QRadioButton;
 

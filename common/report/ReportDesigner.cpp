@@ -1,10 +1,10 @@
-#include "ReportDesigner.h"
+#include "common/report/ReportDesigner.h"
 
-#include "ReportFiles.h"
-#include "ReportPages.h"
-#include "ReportRunner.h"
+#include "common/report/ReportFiles.h"
+#include "common/report/ReportPages.h"
+#include "common/report/ReportRunner.h"
 
-#include <Dialogs.h>
+#include "common/ui/Dialogs.h"
 
 #include <QBoxLayout>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
-#include "ReportFiles.h"
+#include "common/report/ReportFiles.h"
 
-#include <ProgramFolder.h>
+#include "common/core/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>

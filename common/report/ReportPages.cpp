@@ -1,4 +1,4 @@
-#include "ReportPages.h"
+#include "common/report/ReportPages.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>

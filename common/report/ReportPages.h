@@ -1,5 +1,5 @@
 #pragma once
-#include "ReportTemplate.h"
+#include "common/report/ReportTemplate.h"
 
 #include <QPageLayout>
 

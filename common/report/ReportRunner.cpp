@@ -1,10 +1,10 @@
-#include "ReportRunner.h"
+#include "common/report/ReportRunner.h"
 
-#include "ReportDesigner.h"
-#include "ReportFiles.h"
-#include "ReportPages.h"
+#include "common/report/ReportDesigner.h"
+#include "common/report/ReportFiles.h"
+#include "common/report/ReportPages.h"
 
-#include <Dialogs.h>
+#include "common/ui/Dialogs.h"
 
 #include <QFileInfo>
 #include <QPdfWriter>

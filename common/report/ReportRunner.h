@@ -1,7 +1,7 @@
 #pragma once
-#include "ReportTemplate.h"
+#include "common/report/ReportTemplate.h"
 
-#include <ClientDataSet.h>
+#include "common/data/ClientDataSet.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "ReportTemplate.h"
+#include "common/report/ReportTemplate.h"
 
-#include <ClientDataSet.h>
-#include <DateText.h>
-#include <LoginState.h>
+#include "common/data/ClientDataSet.h"
+#include "common/core/DateText.h"
+#include "common/data/LoginState.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,12 +1,12 @@
-#include "CodeTree.h"
+#include "common/setname/CodeTree.h"
 
-#include <ClientDataSet.h>
-#include <CommFunc.h>
-#include <DataErrors.h>
-#include <DataModule.h>
-#include <DialogFrame.h>
-#include <FormToolBar.h>
-#include <SqlQuote.h>
+#include "common/data/ClientDataSet.h"
+#include "common/commfunc/CommFuncUi.h"
+#include "common/data/DataErrors.h"
+#include "common/data/DataModule.h"
+#include "common/ui/DialogFrame.h"
+#include "common/pattern/FormToolBar.h"
+#include "common/core/SqlQuote.h"
 
 #include <QStyle>
 #include <QVBoxLayout>

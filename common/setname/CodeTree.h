@@ -1,5 +1,5 @@
 #pragma once
-#include "set_name.h"
+#include "common/setname/set_name.h"
 
 #include <QDialog>
 #include <QTreeWidget>

@@ -1,4 +1,4 @@
-#include "Artwork.h"
+#include "common/ui/Artwork.h"
 
 #include <QFile>
 #include <QFont>

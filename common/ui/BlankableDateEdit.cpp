@@ -1,4 +1,4 @@
-#include "BlankableDateEdit.h"
+#include "common/ui/BlankableDateEdit.h"
 
 namespace qxd {
 

@@ -1,4 +1,4 @@
-#include "LabeledEdit.h"
+#include "common/ui/LabeledEdit.h"
 
 #include <QLabel>
 

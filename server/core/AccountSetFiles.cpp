@@ -1,10 +1,10 @@
-#include "AccountSetFiles.h"
+#include "server/core/AccountSetFiles.h"
 
-#include "ServerState.h"
+#include "server/core/ServerState.h"
 
-#include <DataFolder.h>
-#include <JetDatabase.h>
-#include <ProgramFolder.h>
+#include "server/engine/DataFolder.h"
+#include "server/engine/JetDatabase.h"
+#include "common/core/ProgramFolder.h"
 
 #include <QFile>
 #include <QFileInfo>

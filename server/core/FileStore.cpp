@@ -1,6 +1,6 @@
-#include "FileStore.h"
+#include "server/core/FileStore.h"
 
-#include <Protocol.h>
+#include "common/core/Protocol.h"
 
 #include <QDir>
 #include <QFile>

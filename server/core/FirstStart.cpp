@@ -1,9 +1,9 @@
-#include "FirstStart.h"
+#include "server/core/FirstStart.h"
 
-#include <DataFolder.h>
-#include <JetDatabase.h>
-#include <ServerIni.h>
-#include <SqlQuote.h>
+#include "server/engine/DataFolder.h"
+#include "server/engine/JetDatabase.h"
+#include "common/net/ServerIni.h"
+#include "common/core/SqlQuote.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "FwqConnection.h"
+#include "server/core/FwqConnection.h"
 
-#include "KeepAlive.h"
-#include "ServerState.h"
+#include "server/core/KeepAlive.h"
+#include "server/core/ServerState.h"
 
 #include <QTcpSocket>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #pragma once
-#include "TKHGL_FWQ.h"
+#include "server/core/TKHGL_FWQ.h"
 
-#include <Protocol.h>
+#include "common/core/Protocol.h"
 
 #include <QObject>
 

@@ -1,9 +1,9 @@
-#include "FwqServer.h"
+#include "server/core/FwqServer.h"
 
-#include "FwqConnection.h"
-#include "ServerState.h"
+#include "server/core/FwqConnection.h"
+#include "server/core/ServerState.h"
 
-#include <Protocol.h>
+#include "common/core/Protocol.h"
 
 #include <QCborMap>
 #include <QTcpSocket>

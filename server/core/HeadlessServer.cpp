@@ -1,9 +1,9 @@
-#include "HeadlessServer.h"
+#include "server/core/HeadlessServer.h"
 
-#include "ServerRuntime.h"
-#include "StopSignals.h"
+#include "server/core/ServerRuntime.h"
+#include "server/core/StopSignals.h"
 
-#include <SingleInstance.h>
+#include "common/core/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "KeepAlive.h"
+#include "server/core/KeepAlive.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>

@@ -1,6 +1,6 @@
-#include "NotificationServer.h"
+#include "server/core/NotificationServer.h"
 
-#include "KeepAlive.h"
+#include "server/core/KeepAlive.h"
 
 #include <QTcpSocket>
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/net/ServerIni.h"
 #include <QList>
 #include <QTcpServer>
 
@@ -13,7 +14,7 @@ namespace qxd {
 class NotificationServer : public QTcpServer {
     Q_OBJECT
 public:
-    static constexpr quint16 kDefaultPort = 7476;
+    static constexpr quint16 kDefaultPort = ServerIni::kDefaultNotifyPort;
     static constexpr int kMaxWorkstations = 200;
 
     explicit NotificationServer(QObject* parent = nullptr);

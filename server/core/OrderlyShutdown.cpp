@@ -1,7 +1,7 @@
-#include "OrderlyShutdown.h"
+#include "server/core/OrderlyShutdown.h"
 
-#include "NotificationServer.h"
-#include "ServerState.h"
+#include "server/core/NotificationServer.h"
+#include "server/core/ServerState.h"
 
 namespace qxd {
 

@@ -1,8 +1,8 @@
-#include "ServerRuntime.h"
+#include "server/core/ServerRuntime.h"
 
-#include "FirstStart.h"
-#include "ServerSettings.h"
-#include "SocketActivation.h"
+#include "server/core/FirstStart.h"
+#include "server/core/ServerSettings.h"
+#include "server/core/SocketActivation.h"
 
 #include <QDateTime>
 #include <QSysInfo>

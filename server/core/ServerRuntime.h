@@ -1,8 +1,8 @@
 #pragma once
-#include "FwqServer.h"
-#include "NotificationServer.h"
-#include "OrderlyShutdown.h"
-#include "ServerState.h"
+#include "server/core/FwqServer.h"
+#include "server/core/NotificationServer.h"
+#include "server/core/OrderlyShutdown.h"
+#include "server/core/ServerState.h"
 
 #include <QHostAddress>
 

@@ -1,6 +1,6 @@
-#include "ServerState.h"
+#include "server/core/ServerState.h"
 
-#include <DataFolder.h>
+#include "server/engine/DataFolder.h"
 
 #include <QMutexLocker>
 

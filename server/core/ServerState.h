@@ -1,5 +1,5 @@
 #pragma once
-#include <JetDatabase.h>
+#include "server/engine/JetDatabase.h"
 
 #include <QHash>
 #include <QMutex>

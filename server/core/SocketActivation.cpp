@@ -1,4 +1,4 @@
-#include "SocketActivation.h"
+#include "server/core/SocketActivation.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "StopSignals.h"
+#include "server/core/StopSignals.h"
 
 #include <QSocketNotifier>
 

@@ -1,12 +1,12 @@
-#include "TKHGL_FWQ.h"
+#include "server/core/TKHGL_FWQ.h"
 
-#include "AccountSetFiles.h"
-#include "ServerState.h"
+#include "server/core/AccountSetFiles.h"
+#include "server/core/ServerState.h"
 
-#include <DataFolder.h>
-#include <DateText.h>
-#include <ProgramFolder.h>
-#include <Protocol.h>
+#include "server/engine/DataFolder.h"
+#include "common/core/DateText.h"
+#include "common/core/ProgramFolder.h"
+#include "common/core/Protocol.h"
 
 #include <QDate>
 

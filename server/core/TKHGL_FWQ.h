@@ -1,7 +1,7 @@
 #pragma once
-#include "FileStore.h"
+#include "server/core/FileStore.h"
 
-#include <JetDatabase.h>
+#include "server/engine/JetDatabase.h"
 
 #include <QCborArray>
 #include <QCborMap>

@@ -1,11 +1,11 @@
-#include "DataFolder.h"
+#include "server/engine/DataFolder.h"
 
-#include "JetDatabase.h"
-#include "JetFunctions.h"
+#include "server/engine/JetDatabase.h"
+#include "server/engine/JetFunctions.h"
 
-#include <Password.h>
-#include <ProgramFolder.h>
-#include <SqlQuote.h>
+#include "common/core/Password.h"
+#include "common/core/ProgramFolder.h"
+#include "common/core/SqlQuote.h"
 
 #include <QDate>
 #include <QDir>

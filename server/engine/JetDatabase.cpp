@@ -1,10 +1,10 @@
-#include "JetDatabase.h"
+#include "server/engine/JetDatabase.h"
 
-#include "JetFunctions.h"
-#include "JetSql.h"
+#include "server/engine/JetFunctions.h"
+#include "server/engine/JetSql.h"
 
-#include <DateText.h>
-#include <SqlQuote.h>
+#include "common/core/DateText.h"
+#include "common/core/SqlQuote.h"
 
 #include <QDate>
 #include <QFile>

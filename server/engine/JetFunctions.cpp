@@ -1,7 +1,7 @@
-#include "JetFunctions.h"
+#include "server/engine/JetFunctions.h"
 
-#include <DateText.h>
-#include <RowSet.h>
+#include "common/core/DateText.h"
+#include "common/core/RowSet.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "JetSql.h"
+#include "server/engine/JetSql.h"
 
 namespace qxd::jet {
 

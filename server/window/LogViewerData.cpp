@@ -1,9 +1,9 @@
-#include "LogViewerData.h"
+#include "server/window/LogViewerData.h"
 
-#include <DataErrors.h>
-#include <DataFolder.h>
-#include <Dialogs.h>
-#include <JXC_LogFile.h>
+#include "common/data/DataErrors.h"
+#include "server/engine/DataFolder.h"
+#include "common/ui/Dialogs.h"
+#include "common/logviewer/JXC_LogFile.h"
 
 namespace qxd {
 

@@ -1,8 +1,8 @@
 #pragma once
-#include <LogFileData.h>
+#include "common/logviewer/LogFileData.h"
 
-#include <ClientDataSet.h>
-#include <JetDatabase.h>
+#include "common/data/ClientDataSet.h"
+#include "server/engine/JetDatabase.h"
 
 class QWidget;
 

@@ -1,11 +1,11 @@
-#include "ServerProgram.h"
+#include "server/window/ServerProgram.h"
 
-#include "frmDorva.h"
+#include "server/window/frmDorva.h"
 
-#include <Dialogs.h>
-#include <ServerRuntime.h>
-#include <SingleInstance.h>
-#include <StopSignals.h>
+#include "common/ui/Dialogs.h"
+#include "server/core/ServerRuntime.h"
+#include "common/core/SingleInstance.h"
+#include "server/core/StopSignals.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>

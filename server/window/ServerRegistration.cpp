@@ -1,7 +1,7 @@
-#include "ServerRegistration.h"
+#include "server/window/ServerRegistration.h"
 
-#include <ProgramFolder.h>
-#include <ServerSettings.h>
+#include "common/core/ProgramFolder.h"
+#include "server/core/ServerSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
-#include "frmDorva.h"
+#include "server/window/frmDorva.h"
 
-#include "CloseMessage.h"
+#include "server/window/ServerCloseMessage.h"
 
-#include <Artwork.h>
-#include <Dialogs.h>
-#include <LogViewerData.h>
-#include <OrderlyShutdown.h>
-#include <ServerState.h>
+#include "common/ui/Artwork.h"
+#include "common/ui/Dialogs.h"
+#include "server/window/LogViewerData.h"
+#include "server/core/OrderlyShutdown.h"
+#include "server/core/ServerState.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -154,7 +154,7 @@ void TDorva::exitServer(bool ask)
     m_shutdown->announce();
     // Modal, without a nested event loop: a signal or a socket may have called
     // this, and the server keeps serving while it waits.
-    auto* wait = new TfrmCloseMessage(OrderlyShutdown::waitSeconds(), this);
+    auto* wait = new TfrmServerCloseMessage(OrderlyShutdown::waitSeconds(), this);
     wait->setAttribute(Qt::WA_DeleteOnClose);
     wait->setModal(true);
     connect(wait, &QDialog::finished, this, &TDorva::endProgram);

@@ -1,22 +1,23 @@
 // Users and passwords, account sets, and an administrator's round through the
 // main window, driven by object name against a real server.
-#include "ClientFixture.h"
-#include "LoginSteps.h"
+#include "tests/support/ClientFixture.h"
+#include "tests/support/Screenshot.h"
+#include "tests/login/LoginSteps.h"
 
-#include <ClientDataSet.h>
-#include <ClientProgram.h>
-#include <CustomerManagement.h>
-#include <DataGrid.h>
-#include <Dialogs.h>
-#include <JXC_LogFile.h>
-#include <LabeledEdit.h>
-#include <LogViewerData.h>
-#include <LoginState.h>
-#include <Password.h>
-#include <Set_User.h>
-#include <SqlQuote.h>
-#include <login_c.h>
-#include <set_zt.h>
+#include "common/data/ClientDataSet.h"
+#include "client/app/ClientProgram.h"
+#include "client/main/CustomerManagement.h"
+#include "common/grid/DataGrid.h"
+#include "common/ui/Dialogs.h"
+#include "common/logviewer/JXC_LogFile.h"
+#include "common/ui/LabeledEdit.h"
+#include "server/window/LogViewerData.h"
+#include "common/data/LoginState.h"
+#include "common/core/Password.h"
+#include "client/settings/Set_User.h"
+#include "common/core/SqlQuote.h"
+#include "client/app/login_c.h"
+#include "client/settings/set_zt.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,12 +43,6 @@ void fill(std::initializer_list<std::pair<LabeledEdit*, QString>> boxes)
 {
     for (const auto& [edit, text] : boxes)
         edit->setText(text);
-}
-
-void saveScreenshot(QWidget* form, const QString& name)
-{
-    if (const QString dir = qEnvironmentVariable("QXD_SCREENSHOT_DIR"); !dir.isEmpty())
-        form->grab().save(dir + u'/' + name);
 }
 
 // Selects the account set with this number in the list, as a click would.
@@ -330,7 +325,7 @@ void TestAdmin::changedPasswordLogsIn()
         fill({ { form.LabeledEdit5, QStringLiteral(" admin") },
             { form.LabeledEdit6, QStringLiteral("530726") }, { form.LabeledEdit7, QStringLiteral("new-pw") },
             { form.LabeledEdit8, QStringLiteral("new-pw") } });
-        saveScreenshot(&form, QStringLiteral("set_user_password.png"));
+        screenshot(&form, QStringLiteral("set_user_password.png"));
         form.BitBtn3->click();
         QCOMPARE(shownTexts(), QStringList { QStringLiteral("修改成功！") });
         form.BitBtn4->click();
@@ -368,7 +363,7 @@ void TestAdmin::newAccountSetTakesSmallestFreeNumber()
     QVERIFY(accountSetFileExists(QStringLiteral("3")));
     QCOMPARE(form.EditNum->text(), QStringLiteral("3"));
     QVERIFY(form.ToolBtnAdd->isEnabled() && !form.ToolBtnSave->isEnabled());
-    saveScreenshot(&form, QStringLiteral("set_zt.png"));
+    screenshot(&form, QStringLiteral("set_zt.png"));
     const RowSet log = m_fixture->read(QStringLiteral("0"),
         QStringLiteral("select Table_CZ, Ting, Remark from LogFile order by NO desc"),
         QStringLiteral("DataSetProviderLogFile"));
@@ -564,7 +559,7 @@ void TestAdmin::administratorRound()
         fill({ { form->LabeledEdit1, QStringLiteral("王五") }, { form->LabeledEdit2, QStringLiteral("王五") },
             { form->LabeledEdit3, QStringLiteral("wangwu") },
             { form->LabeledEdit4, QStringLiteral("wangwu") } });
-        saveScreenshot(form, QStringLiteral("set_user.png"));
+        screenshot(form, QStringLiteral("set_user.png"));
         form->BitBtn1->click();
         QCOMPARE(Dialogs::lastShown().text, QStringLiteral("用户申请成功！"));
     }));
@@ -586,14 +581,14 @@ void TestAdmin::administratorRound()
         viewer->ComboBox3->setEditText(QStringLiteral("切换"));
         viewer->ToolBtnQry->click();
         QCOMPARE(newestLogins(viewer), logins);
-        saveScreenshot(viewer, QStringLiteral("round_logviewer_client.png"));
+        screenshot(viewer, QStringLiteral("round_logviewer_client.png"));
     }));
     QVERIFY(whileModal<TfrmJXC_LogFile>([&] { showServerLogViewer(m_fixture->server().folder(), nullptr); },
         [&](TfrmJXC_LogFile* viewer) {
             viewer->ComboBox3->setEditText(QStringLiteral("切换"));
             viewer->ToolBtnQry->click();
             QCOMPARE(newestLogins(viewer), logins);
-            saveScreenshot(viewer, QStringLiteral("round_logviewer_server.png"));
+            screenshot(viewer, QStringLiteral("round_logviewer_server.png"));
         }));
 
     switchTo(QStringLiteral("1.测试帐套"), QStringLiteral("admin"), QStringLiteral("530726"));

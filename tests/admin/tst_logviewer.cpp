@@ -1,14 +1,15 @@
 // The operation-log viewer: the client's copy through the server connection and
 // the server's copy on its own log connection, against a real server.
-#include "ClientFixture.h"
+#include "tests/support/ClientFixture.h"
+#include "tests/support/Screenshot.h"
 
-#include <BlankableDateEdit.h>
-#include <ClientDataSet.h>
-#include <DataGrid.h>
-#include <Dialogs.h>
-#include <JXC_LogFile.h>
-#include <LogViewerData.h>
-#include <SqlQuote.h>
+#include "common/ui/BlankableDateEdit.h"
+#include "common/data/ClientDataSet.h"
+#include "common/grid/DataGrid.h"
+#include "common/ui/Dialogs.h"
+#include "common/logviewer/JXC_LogFile.h"
+#include "server/window/LogViewerData.h"
+#include "common/core/SqlQuote.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -41,15 +42,6 @@ void setDates(TfrmJXC_LogFile& viewer, const QString& from, const QString& to)
             edit->setBlank();
         else
             edit->setDateValue(QDate::fromString(text, Qt::ISODate));
-    }
-}
-
-void saveScreenshot(QWidget& form, const QString& name)
-{
-    if (const QString dir = qEnvironmentVariable("QXD_SCREENSHOT_DIR"); !dir.isEmpty()) {
-        form.show();
-        QTest::qWait(50);
-        form.grab().save(dir + u'/' + name);
     }
 }
 
@@ -148,7 +140,7 @@ void TestLogViewer::blankDatesListWholeLogNewestFirst()
     QCOMPARE(viewer.DBGridTotal->footerText(0), QStringLiteral(" 合计："));
     QCOMPARE(viewer.DBGridTotal->footerText(1), QStringLiteral("6"));
     QVERIFY(Dialogs::shown().isEmpty());
-    saveScreenshot(viewer, QStringLiteral("logviewer_client.png"));
+    screenshot(&viewer, QStringLiteral("logviewer_client.png"));
 }
 
 void TestLogViewer::filters_data()
@@ -303,7 +295,7 @@ void TestLogViewer::serverCopyReadsItsOwnConnection()
     viewer.ComboBox3->setEditText(QStringLiteral("修改"));
     viewer.ToolBtnQry->click();
     QCOMPARE(shownValues(viewer, "Person"), QStringList { "O'Neil" });
-    saveScreenshot(viewer, QStringLiteral("logviewer_server.png"));
+    screenshot(&viewer, QStringLiteral("logviewer_server.png"));
 
     Dialogs::setNextAnswer(QMessageBox::Yes);
     viewer.ToolBtnBill->click();

@@ -1,7 +1,7 @@
 // The client data set on rows held in the client: navigation, text forms,
 // finding, local edits and sorting.
-#include <ClientDataSet.h>
-#include <DataErrors.h>
+#include "common/data/ClientDataSet.h"
+#include "common/data/DataErrors.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
 // The wire form of a result set: every value kind and the column types come
 // back as they went, also for an empty result; damaged bytes are refused.
-#include <RowSet.h>
+#include "common/core/RowSet.h"
 
 #include <QTest>
 

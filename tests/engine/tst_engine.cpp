@@ -1,7 +1,7 @@
 // The SQL engine on a real account-set database: Jet's statements give Jet's
 // answers, values keep their types, transactions and counters behave.
-#include <DataFolder.h>
-#include <JetDatabase.h>
+#include "server/engine/DataFolder.h"
+#include "server/engine/JetDatabase.h"
 
 #include <QDate>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // A new installation: the delivered databases, and never overwriting one.
-#include <DataFolder.h>
-#include <JetDatabase.h>
-#include <Password.h>
+#include "server/engine/DataFolder.h"
+#include "server/engine/JetDatabase.h"
+#include "common/core/Password.h"
 
 #include <QCryptographicHash>
 #include <QDir>

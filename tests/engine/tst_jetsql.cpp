@@ -1,6 +1,6 @@
 // Rewriting of Jet SQL text into SQLite text.
-#include <JetFunctions.h>
-#include <JetSql.h>
+#include "server/engine/JetFunctions.h"
+#include "server/engine/JetSql.h"
 
 #include <QTest>
 

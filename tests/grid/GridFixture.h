@@ -1,7 +1,7 @@
 #pragma once
 // A client data set holding rows and a grid over it, for the grid tests.
-#include <ClientDataSet.h>
-#include <DataGrid.h>
+#include "common/data/ClientDataSet.h"
+#include "common/grid/DataGrid.h"
 
 #include <QTest>
 

@@ -1,13 +1,13 @@
 // The data grid over a client data set: columns, footers, sorting, the current
 // row in both directions, finding, and the footer's place on screen.
-#include "GridFixture.h"
+#include "tests/grid/GridFixture.h"
 
-#include <SqlQuote.h>
-#include <TestServer.h>
+#include "common/core/SqlQuote.h"
+#include "tests/support/TestServer.h"
 
-#include <GridFindBar.h>
-#include <GridFooter.h>
-#include <GridFormat.h>
+#include "common/grid/GridFindBar.h"
+#include "common/grid/GridFooter.h"
+#include "common/grid/GridFormat.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -1,5 +1,5 @@
 // Display formats of grid columns: number masks, date masks, no mask.
-#include <GridFormat.h>
+#include "common/grid/GridFormat.h"
 
 #include <QTest>
 

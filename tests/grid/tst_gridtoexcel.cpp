@@ -1,10 +1,10 @@
 // The grid's spreadsheet export: the workbook read back from its zip, sheet
 // names, opening it, and what the user is told when that is not possible.
-#include "GridFixture.h"
+#include "tests/grid/GridFixture.h"
 
-#include <Dialogs.h>
-#include <GridFormat.h>
-#include <GridToExcel.h>
+#include "common/ui/Dialogs.h"
+#include "common/grid/GridFormat.h"
+#include "common/grid/GridToExcel.h"
 
 #include <QApplication>
 #include <QFileInfo>

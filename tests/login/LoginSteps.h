@@ -1,10 +1,10 @@
 #pragma once
 // What a user does in the login and switch-user dialogs, for the tests that log in.
-#include "ClientFixture.h"
+#include "tests/support/ClientFixture.h"
 
-#include <DataFolder.h>
-#include <ServerState.h>
-#include <login.h>
+#include "server/engine/DataFolder.h"
+#include "server/core/ServerState.h"
+#include "client/app/login.h"
 
 #include <QComboBox>
 #include <QDialog>

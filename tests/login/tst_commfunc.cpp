@@ -1,14 +1,14 @@
 // The common functions and ServerIP.ini, through a real server.
-#include "ClientFixture.h"
+#include "tests/support/ClientFixture.h"
 
-#include <CommFunc.h>
-#include <DataErrors.h>
-#include <DataModule.h>
-#include <DateText.h>
-#include <Dialogs.h>
-#include <LoginState.h>
-#include <ServerIni.h>
-#include <SqlQuote.h>
+#include "common/commfunc/CommFuncUi.h"
+#include "common/data/DataErrors.h"
+#include "common/data/DataModule.h"
+#include "common/core/DateText.h"
+#include "common/ui/Dialogs.h"
+#include "common/data/LoginState.h"
+#include "common/net/ServerIni.h"
+#include "common/core/SqlQuote.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,19 +1,19 @@
 // The client's start: login, switch user and the connection settings, driven
 // by object name against a real server.
-#include "ClientFixture.h"
-#include "LoginSteps.h"
+#include "tests/support/ClientFixture.h"
+#include "tests/login/LoginSteps.h"
 
-#include <DataFolder.h>
-#include <Dialogs.h>
-#include <IpSet.h>
-#include <LoginState.h>
-#include <Password.h>
-#include <CustomerManagement.h>
-#include <ServerIni.h>
-#include <ServerState.h>
-#include <SqlQuote.h>
-#include <login.h>
-#include <login_c.h>
+#include "server/engine/DataFolder.h"
+#include "common/ui/Dialogs.h"
+#include "client/app/IpSet.h"
+#include "common/data/LoginState.h"
+#include "common/core/Password.h"
+#include "client/main/CustomerManagement.h"
+#include "common/net/ServerIni.h"
+#include "server/core/ServerState.h"
+#include "common/core/SqlQuote.h"
+#include "client/app/login.h"
+#include "client/app/login_c.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,14 @@
 // The main window: tabs, entries, the due-appointment check against a real
 // server, the shut-down notice with its countdown, and the lost connection.
-#include <ApplicationEvents.h>
-#include <CloseMessage.h>
-#include <CustomerManagement.h>
-#include <DataErrors.h>
-#include <DataModule.h>
-#include <Dialogs.h>
-#include <LoginState.h>
-#include <TestServer.h>
+#include "tests/support/Screenshot.h"
+#include "client/main/ApplicationEvents.h"
+#include "client/main/CloseMessage.h"
+#include "client/main/CustomerManagement.h"
+#include "common/data/DataErrors.h"
+#include "common/data/DataModule.h"
+#include "common/ui/Dialogs.h"
+#include "common/data/LoginState.h"
+#include "tests/support/TestServer.h"
 
 #include <QAction>
 #include <QDate>
@@ -122,11 +123,7 @@ void TestMainWindow::entriesWithoutFormAreDisabled()
 void TestMainWindow::dueAppointmentFound()
 {
     startWindow();
-    if (qEnvironmentVariableIsSet("QXD_SCREENSHOT_DIR")) {
-        m_window->show();
-        QTest::qWait(100);
-        m_window->grab().save(qEnvironmentVariable("QXD_SCREENSHOT_DIR") + QStringLiteral("/mainwindow.png"));
-    }
+    screenshot(m_window, QStringLiteral("mainwindow"));
     QCOMPARE(m_window->statusText(0), QStringLiteral("帐套：1.默认帐套"));
     QCOMPARE(m_window->statusText(2), QStringLiteral("操作日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     int shown = 0;

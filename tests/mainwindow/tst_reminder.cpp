@@ -1,8 +1,8 @@
 // The reminder thread against a real server: reminders at their second for the
 // user or everybody, never for another user, several of one second in one box.
-#include <KeHuMessageThrd.h>
-#include <RemoteConnection.h>
-#include <TestServer.h>
+#include "client/reminder/KeHuMessageThrd.h"
+#include "common/net/RemoteConnection.h"
+#include "tests/support/TestServer.h"
 
 #include <QDateTime>
 #include <QSignalSpy>

@@ -2,12 +2,14 @@
 // What the department and staff tests share: a client logged in to account set 1
 // of a real server, reads behind the client's back, answers to modal dialogs and
 // screenshots on request.
-#include "ClientFixture.h"
+#include "tests/support/ClientFixture.h"
+#include "tests/support/ModalSteps.h"
+#include "tests/support/Screenshot.h"
 
-#include <ClientDataSet.h>
-#include <DataModule.h>
-#include <LoginState.h>
-#include <SqlQuote.h>
+#include "common/data/ClientDataSet.h"
+#include "common/data/DataModule.h"
+#include "common/data/LoginState.h"
+#include "common/core/SqlQuote.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,25 +83,6 @@ private:
     bool m_ready = false;
 };
 
-// Runs `step` on the next modal dialog of type T as soon as it is shown (a
-// modal dialog blocks the test until something answers it).
-template <class T> void whenModal(std::function<void(T*)> step)
-{
-    auto* poll = new QTimer;
-    auto* waited = new QElapsedTimer;
-    waited->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, waited, step] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog && waited->elapsed() < 20000)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        delete waited;
-        if (dialog)
-            step(dialog);
-    });
-    poll->start(5);
-}
 
 // The node of a tree with this text, searched everywhere below the top.
 inline QTreeWidgetItem* findNode(QTreeWidget* tree, const QString& text)
@@ -108,14 +91,5 @@ inline QTreeWidgetItem* findNode(QTreeWidget* tree, const QString& text)
     return found.isEmpty() ? nullptr : found.first();
 }
 
-// Saves a picture of `form` as <name>.png when QXD_SCREENSHOT_DIR names a folder.
-inline void screenshot(QWidget* form, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("QXD_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    form->grab().save(folder + u'/' + name + QStringLiteral(".png"));
-}
 
 } // namespace qxd

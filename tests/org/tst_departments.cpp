@@ -1,12 +1,12 @@
 // Departments: the maintenance form, the picker and the name dialog, driven by
 // object name against a real server.
-#include "OrgFixture.h"
+#include "tests/org/OrgFixture.h"
 
-#include <CodeTree.h>
-#include <Dialogs.h>
-#include <select_Depart.h>
-#include <set_depart.h>
-#include <set_name.h>
+#include "common/setname/CodeTree.h"
+#include "common/ui/Dialogs.h"
+#include "client/settings/select_Depart.h"
+#include "client/settings/set_depart.h"
+#include "common/setname/set_name.h"
 
 #include <QLineEdit>
 #include <QPushButton>

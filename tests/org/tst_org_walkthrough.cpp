@@ -2,19 +2,19 @@
 // a department tree of three levels, staff in two departments, a staff member
 // chosen in the picker, and the operation log. Screenshots of the five forms go
 // to QXD_SCREENSHOT_DIR when it is set.
-#include "OrgFixture.h"
+#include "tests/org/OrgFixture.h"
 
-#include <ClientProgram.h>
-#include <CodeTree.h>
-#include <CustomerManagement.h>
-#include <DataGrid.h>
-#include <Dialogs.h>
-#include <LabeledEdit.h>
-#include <Set_Person.h>
-#include <select_Depart.h>
-#include <select_person.h>
-#include <set_depart.h>
-#include <set_name.h>
+#include "client/app/ClientProgram.h"
+#include "common/setname/CodeTree.h"
+#include "client/main/CustomerManagement.h"
+#include "common/grid/DataGrid.h"
+#include "common/ui/Dialogs.h"
+#include "common/ui/LabeledEdit.h"
+#include "client/settings/Set_Person.h"
+#include "client/settings/select_Depart.h"
+#include "client/settings/select_person.h"
+#include "client/settings/set_depart.h"
+#include "common/setname/set_name.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,14 +1,14 @@
 // Staff: the maintenance form with its numbering and the staff picker, driven by
 // object name against a real server.
-#include "OrgFixture.h"
+#include "tests/org/OrgFixture.h"
 
-#include <CodeTree.h>
-#include <DataGrid.h>
-#include <Dialogs.h>
-#include <LabeledEdit.h>
-#include <Set_Person.h>
-#include <select_Depart.h>
-#include <select_person.h>
+#include "common/setname/CodeTree.h"
+#include "common/grid/DataGrid.h"
+#include "common/ui/Dialogs.h"
+#include "common/ui/LabeledEdit.h"
+#include "client/settings/Set_Person.h"
+#include "client/settings/select_Depart.h"
+#include "client/settings/select_person.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,6 +1,7 @@
 // The chart panel: one series from a data set as bars or as a pie.
-#include <ChartPanel.h>
-#include <ClientDataSet.h>
+#include "tests/support/Screenshot.h"
+#include "common/chart/ChartPanel.h"
+#include "common/data/ClientDataSet.h"
 
 #include <QBarSeries>
 #include <QChart>
@@ -17,7 +18,6 @@ private Q_SLOTS:
     void followsTheDataSet();
 
 private:
-    static void saveScreenshot(QWidget& widget, const QString& name);
     static RowSet sales(const QList<std::pair<QString, QVariant>>& points);
 };
 
@@ -29,16 +29,6 @@ RowSet TestChartPanel::sales(const QList<std::pair<QString, QVariant>>& points)
     for (const auto& [label, value] : points)
         rows.rows.append({ label, value });
     return rows;
-}
-
-void TestChartPanel::saveScreenshot(QWidget& widget, const QString& name)
-{
-    if (const QString dir = qEnvironmentVariable("QXD_SCREENSHOT_DIR"); !dir.isEmpty()) {
-        // Removed axes leave the scene through deferred deletes, as the event loop does.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        widget.grab().save(dir + u'/' + name);
-    }
 }
 
 void TestChartPanel::switchingKeepsThePoints()
@@ -59,7 +49,7 @@ void TestChartPanel::switchingKeepsThePoints()
     QVERIFY(qobject_cast<QBarSeries*>(panel.chart()->series().value(0)));
     QCOMPARE(panel.labels(), labels);
     QCOMPARE(panel.values(), values);
-    saveScreenshot(panel, QStringLiteral("chart-bar.png"));
+    screenshot(&panel, QStringLiteral("chart-bar.png"));
 
     panel.setChartType(ChartPanel::ChartType::Pie);
     auto* pie = qobject_cast<QPieSeries*>(panel.chart()->series().value(0));
@@ -70,7 +60,7 @@ void TestChartPanel::switchingKeepsThePoints()
     QCOMPARE(panel.values(), values);
     QCOMPARE(pie->slices().first()->label(), QStringLiteral("远大科技：1250.5（50.0%）"));
     QVERIFY(pie->slices().first()->isLabelVisible());
-    saveScreenshot(panel, QStringLiteral("chart-pie.png"));
+    screenshot(&panel, QStringLiteral("chart-pie.png"));
 
     panel.setChartType(ChartPanel::ChartType::Bar);
     QCOMPARE(panel.labels(), labels);

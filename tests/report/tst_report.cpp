@@ -1,10 +1,10 @@
 // Filling print templates, the print/ and report/ folders, and the PDF a
 // report produces (its text read back with pdftotext).
-#include <ClientDataSet.h>
-#include <Dialogs.h>
-#include <LoginState.h>
-#include <ReportFiles.h>
-#include <ReportRunner.h>
+#include "common/data/ClientDataSet.h"
+#include "common/ui/Dialogs.h"
+#include "common/data/LoginState.h"
+#include "common/report/ReportFiles.h"
+#include "common/report/ReportRunner.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,8 +1,9 @@
 // The template editor of "修改打印格式", driven by its widgets' object names.
-#include <ClientDataSet.h>
-#include <Dialogs.h>
-#include <ReportDesigner.h>
-#include <ReportRunner.h>
+#include "tests/support/Screenshot.h"
+#include "common/data/ClientDataSet.h"
+#include "common/ui/Dialogs.h"
+#include "common/report/ReportDesigner.h"
+#include "common/report/ReportRunner.h"
 
 #include <QApplication>
 #include <QFile>
@@ -34,7 +35,6 @@ private Q_SLOTS:
 private:
     QString workingCopy() const;
     void writeWorkingCopy(const QString& text);
-    static void saveScreenshot(QWidget& widget, const QString& name);
 
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<ClientDataSet> m_lines;
@@ -83,12 +83,6 @@ void TestReportDesigner::writeWorkingCopy(const QString& text)
     file.write(text.toUtf8());
 }
 
-void TestReportDesigner::saveScreenshot(QWidget& widget, const QString& name)
-{
-    if (const QString dir = qEnvironmentVariable("QXD_SCREENSHOT_DIR"); !dir.isEmpty())
-        widget.grab().save(dir + u'/' + name);
-}
-
 void TestReportDesigner::previewFollowsTyping()
 {
     const QString source = QStringLiteral(QXD_SOURCE_DIR "/resources/report/CustomerCPSaleMX.fr3");
@@ -106,7 +100,7 @@ void TestReportDesigner::previewFollowsTyping()
     QVERIFY(preview->pageCount() > 1);
     QVERIFY(status->text().contains(QStringLiteral("预览只显示前 200 行")));
     QVERIFY(!designer.isModified());
-    saveScreenshot(designer, QStringLiteral("report-designer.png"));
+    screenshot(&designer, QStringLiteral("report-designer.png"));
 
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("<h1>{{KHJC}} {{NOPE}}</h1>"));
@@ -219,7 +213,7 @@ void TestReportDesigner::previewDialogShowsThePages()
         auto* preview = dialog->findChild<QPrintPreviewWidget*>();
         QTRY_VERIFY(preview->pageCount() > 0);
         pages = preview->pageCount();
-        saveScreenshot(*dialog, QStringLiteral("report-preview.png"));
+        screenshot(dialog, QStringLiteral("report-preview.png"));
         dialog->reject();
     });
     Dialogs::setTestMode(false); // the real dialog this time

@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers for tests that talk to a TestServer through RemoteConnection.
-#include <RemoteConnection.h>
-#include <TestServer.h>
+#include "common/net/RemoteConnection.h"
+#include "tests/support/TestServer.h"
 
 #include <QTcpSocket>
 #include <QTest>

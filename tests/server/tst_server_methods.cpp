@@ -1,10 +1,10 @@
 // The methods and providers of the server object, through a real server: each
 // method's result and the failures a client relies on.
-#include "ServerTestHelpers.h"
+#include "tests/server/ServerTestHelpers.h"
 
-#include <DataFolder.h>
-#include <FwqServer.h>
-#include <ServerState.h>
+#include "server/engine/DataFolder.h"
+#include "server/core/FwqServer.h"
+#include "server/core/ServerState.h"
 
 #include <QDir>
 #include <QFile>

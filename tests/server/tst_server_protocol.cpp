@@ -1,9 +1,9 @@
 // Bad traffic on one connection: that connection is closed and the reason
 // logged, while the server goes on serving everybody else.
-#include "ServerTestHelpers.h"
+#include "tests/server/ServerTestHelpers.h"
 
-#include <ServerState.h>
-#include <SqlQuote.h>
+#include "server/core/ServerState.h"
+#include "common/core/SqlQuote.h"
 
 #include <QtEndian>
 

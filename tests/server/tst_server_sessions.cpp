@@ -1,9 +1,9 @@
 // Several clients at once: each on its own account set and transaction, the
 // log outside every transaction, a vanished client's work rolled back, and bill
 // numbers never handed out twice.
-#include "ServerTestHelpers.h"
+#include "tests/server/ServerTestHelpers.h"
 
-#include <SqlQuote.h>
+#include "common/core/SqlQuote.h"
 
 #include <QMutex>
 #include <QSet>

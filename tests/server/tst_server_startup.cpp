@@ -1,7 +1,7 @@
 // What the server reads at its start: the port from ServerIP.ini, the base
 // database check, and a log database that may be missing.
-#include <ServerSettings.h>
-#include <ServerState.h>
+#include "server/core/ServerSettings.h"
+#include "server/core/ServerState.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,14 +1,14 @@
 // The server window against a real server: the workstation list fed by
 // GetClient, "退出" with and without workstations, the shut-down wait that
 // cannot be closed early, and the close box with and without a tray.
-#include <CloseMessage.h>
-#include <Dialogs.h>
-#include <NotificationServer.h>
-#include <OrderlyShutdown.h>
-#include <RemoteConnection.h>
-#include <ServerState.h>
-#include <TestServer.h>
-#include <frmDorva.h>
+#include "server/window/ServerCloseMessage.h"
+#include "common/ui/Dialogs.h"
+#include "server/core/NotificationServer.h"
+#include "server/core/OrderlyShutdown.h"
+#include "common/net/RemoteConnection.h"
+#include "server/core/ServerState.h"
+#include "tests/support/TestServer.h"
+#include "server/window/frmDorva.h"
 
 #include <QAction>
 #include <QApplication>
@@ -148,7 +148,7 @@ void TestFrmDorva::exitAfterYesStopsWorkstationsAndWaits()
     QVERIFY(isTimeOver());
     QTRY_COMPARE(workstation.bytesAvailable(), 4);
     QCOMPARE(workstation.readAll(), QByteArray("Stop"));
-    auto* wait = m_window->findChild<TfrmCloseMessage*>();
+    auto* wait = m_window->findChild<TfrmServerCloseMessage*>();
     QVERIFY(wait && wait->isVisible());
     QCOMPARE(wait->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("2"));
     QCOMPARE(ends.count(), 0);
@@ -161,7 +161,7 @@ void TestFrmDorva::exitAfterYesStopsWorkstationsAndWaits()
 
 void TestFrmDorva::waitCannotBeClosedEarly()
 {
-    TfrmCloseMessage wait(3);
+    TfrmServerCloseMessage wait(3);
     wait.Timer1->stop();
     wait.show();
     QVERIFY(QTest::qWaitForWindowExposed(&wait));

@@ -1,10 +1,10 @@
 // The notification port and the orderly shut-down of the server core: every
 // workstation that can be reached hears "Stop", logins are refused afterwards.
-#include <NotificationServer.h>
-#include <OrderlyShutdown.h>
-#include <RemoteConnection.h>
-#include <ServerState.h>
-#include <TestServer.h>
+#include "server/core/NotificationServer.h"
+#include "server/core/OrderlyShutdown.h"
+#include "common/net/RemoteConnection.h"
+#include "server/core/ServerState.h"
+#include "tests/support/TestServer.h"
 
 #include <QDir>
 #include <QTcpSocket>

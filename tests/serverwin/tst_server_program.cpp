@@ -1,9 +1,9 @@
 // The server program as an operator or systemd runs it, headless: one copy at
 // a time, the first start of a new installation, and the orderly end on SIGTERM.
-#include <DataFolder.h>
-#include <JetDatabase.h>
-#include <RemoteConnection.h>
-#include <ServerIni.h>
+#include "server/engine/DataFolder.h"
+#include "server/engine/JetDatabase.h"
+#include "common/net/RemoteConnection.h"
+#include "common/net/ServerIni.h"
 
 #include <QDate>
 #include <QFile>
@@ -106,7 +106,11 @@ void TestServerProgram::secondCopyIsRefused()
 {
     ServerProcess first(m_runtimeDir);
     QVERIFY2(first.start(), qPrintable(first.errorOutput()));
+    // A second copy on the same program folder is refused ...
     ServerProcess second(m_runtimeDir);
+    QProcessEnvironment env = second.process.processEnvironment();
+    env.insert(QStringLiteral("QXD_HOME"), first.folder());
+    second.process.setProcessEnvironment(env);
     second.process.start();
     QVERIFY(second.process.waitForFinished(10000));
     QCOMPARE(second.process.exitCode(), 1);
@@ -116,6 +120,10 @@ void TestServerProgram::secondCopyIsRefused()
     RemoteConnection client;
     QVERIFY2(
         client.connectToServer(QStringLiteral("127.0.0.1"), first.port), qPrintable(client.errorString()));
+
+    // ... while another installation on this computer runs its own server.
+    ServerProcess other(m_runtimeDir);
+    QVERIFY2(other.start(), qPrintable(other.errorOutput()));
 }
 
 void TestServerProgram::firstStartCompletesTheInstallation()

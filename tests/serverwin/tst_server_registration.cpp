@@ -1,5 +1,5 @@
 // REGSERVER / UNREGSERVER: the switches, and the systemd units they write and remove.
-#include <ServerRegistration.h>
+#include "server/window/ServerRegistration.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "TestServer.h"
+#include "tests/support/TestServer.h"
 
-#include <DataFolder.h>
-#include <FwqServer.h>
-#include <ServerState.h>
+#include "server/engine/DataFolder.h"
+#include "server/core/FwqServer.h"
+#include "server/core/ServerState.h"
 
 #include <QHostAddress>
 

@@ -1,17 +1,17 @@
 // The form templates through a small descendant on a real server: browse and
 // edit states, save and delete in one transaction with their log rows, the
 // rollback paths, the questions; the query templates' date boxes.
-#include <BlankableDateEdit.h>
-#include <ClientDataSet.h>
-#include <DataErrors.h>
-#include <DataModule.h>
-#include <Dialogs.h>
-#include <LoginState.h>
-#include <SqlQuote.h>
-#include <TestServer.h>
-#include <pattern_Add.h>
-#include <pattern_Qry1.h>
-#include <pattern_qry.h>
+#include "common/ui/BlankableDateEdit.h"
+#include "common/data/ClientDataSet.h"
+#include "common/data/DataErrors.h"
+#include "common/data/DataModule.h"
+#include "common/ui/Dialogs.h"
+#include "common/data/LoginState.h"
+#include "common/core/SqlQuote.h"
+#include "tests/support/TestServer.h"
+#include "client/templates/pattern_Add.h"
+#include "common/pattern/pattern_Qry1.h"
+#include "client/templates/pattern_qry.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

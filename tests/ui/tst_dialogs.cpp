@@ -1,6 +1,6 @@
 // The dialogs facade in test mode: scripted answers, defaults, and a record of
 // what would have been shown.
-#include <Dialogs.h>
+#include "common/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,5 +1,5 @@
 // qxd-initdb DIR: creates the delivered databases below DIR/data.
-#include <DataFolder.h>
+#include "server/engine/DataFolder.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

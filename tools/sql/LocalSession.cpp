@@ -1,7 +1,7 @@
-#include "LocalSession.h"
+#include "tools/sql/LocalSession.h"
 
-#include <DataFolder.h>
-#include <ProgramFolder.h>
+#include "server/engine/DataFolder.h"
+#include "common/core/ProgramFolder.h"
 
 LocalSession::LocalSession(const QString& programFolder)
     : m_folder(programFolder)

@@ -1,7 +1,7 @@
 #pragma once
-#include "SqlSession.h"
+#include "tools/sql/SqlSession.h"
 
-#include <JetDatabase.h>
+#include "server/engine/JetDatabase.h"
 
 // Opens the databases of a data folder directly through the engine.
 class LocalSession final : public SqlSession {

@@ -1,4 +1,4 @@
-#include "RemoteSession.h"
+#include "tools/sql/RemoteSession.h"
 
 bool RemoteSession::connectTo(const QString& host, quint16 port)
 {

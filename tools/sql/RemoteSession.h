@@ -1,7 +1,7 @@
 #pragma once
-#include "SqlSession.h"
+#include "tools/sql/SqlSession.h"
 
-#include <RemoteConnection.h>
+#include "common/net/RemoteConnection.h"
 
 // Talks to a running server through the wire protocol.
 class RemoteSession final : public SqlSession {

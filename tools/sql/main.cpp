@@ -1,8 +1,8 @@
 // qxd-sql: runs SQL on a provider and prints the rows, like psql.
 //   qxd-sql (--data DIR | --host HOST [--port P]) [--zt N] [--provider NAME] ACTION...
 // Actions run in order: --open SQL, --exec SQL, --call METHOD ARG...
-#include "LocalSession.h"
-#include "RemoteSession.h"
+#include "tools/sql/LocalSession.h"
+#include "tools/sql/RemoteSession.h"
 
 #include <QCborArray>
 

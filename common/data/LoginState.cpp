@@ -1,4 +1,4 @@
-#include "LoginState.h"
+#include "common/data/LoginState.h"
 
 namespace qxd {
 

@@ -9,10 +9,10 @@ namespace qxd {
 // The server's shut-down wait: counts down from the given seconds while the
 // workstations save their work, refuses to be closed before it reaches 0, then
 // closes itself.
-class TfrmCloseMessage : public QDialog {
+class TfrmServerCloseMessage : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmCloseMessage(int seconds, QWidget* parent = nullptr);
+    explicit TfrmServerCloseMessage(int seconds, QWidget* parent = nullptr);
 
     int counter() const { return m_counter; }
 

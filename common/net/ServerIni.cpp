@@ -1,6 +1,6 @@
-#include "ServerIni.h"
+#include "common/net/ServerIni.h"
 
-#include <ProgramFolder.h>
+#include "common/core/ProgramFolder.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -62,11 +62,18 @@ bool ServerIni::sync()
     return m_settings.status() == QSettings::NoError;
 }
 
-quint16 portSetting(const ServerIni& ini, const QString& key, quint16 fallback)
+quint16 portSetting(const ServerIni& ini, const QString& key, quint16 fallback, QString* warning)
 {
+    const QString section = QStringLiteral("server");
     bool ok = false;
-    const uint port = ini.value(QStringLiteral("server"), key).trimmed().toUInt(&ok);
-    return ok && port > 0 && port <= 65535 ? quint16(port) : fallback;
+    const uint port = ini.value(section, key).trimmed().toUInt(&ok);
+    if (ok && port > 0 && port <= 65535)
+        return quint16(port);
+    if (warning && ini.contains(section, key))
+        *warning = QStringLiteral("ServerIP.ini 中 [server] %1=%2 不是有效的端口，改用 %3")
+                       .arg(key, ini.value(section, key))
+                       .arg(fallback);
+    return fallback;
 }
 
 QString serverHostFor(const QString& computer, const QString& ip, const QString& localComputer)

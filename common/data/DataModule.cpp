@@ -1,6 +1,6 @@
-#include "DataModule.h"
+#include "common/data/DataModule.h"
 
-#include "DataErrors.h"
+#include "common/data/DataErrors.h"
 
 namespace qxd {
 

@@ -1,8 +1,8 @@
 #pragma once
-#include <DataModule.h>
-#include <RemoteConnection.h>
-#include <RowSet.h>
-#include <TestServer.h>
+#include "common/data/DataModule.h"
+#include "common/net/RemoteConnection.h"
+#include "common/core/RowSet.h"
+#include "tests/support/TestServer.h"
 
 #include <QTemporaryDir>
 

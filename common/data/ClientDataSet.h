@@ -1,6 +1,6 @@
 #pragma once
-#include <RemoteConnection.h>
-#include <RowSet.h>
+#include "common/net/RemoteConnection.h"
+#include "common/core/RowSet.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,9 +1,9 @@
-#include "ClientDataSet.h"
+#include "common/data/ClientDataSet.h"
 
-#include "DataErrors.h"
+#include "common/data/DataErrors.h"
 
-#include <DateText.h>
-#include <RemoteConnection.h>
+#include "common/core/DateText.h"
+#include "common/net/RemoteConnection.h"
 
 #include <QCollator>
 

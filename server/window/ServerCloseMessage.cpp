@@ -1,6 +1,6 @@
-#include "CloseMessage.h"
+#include "server/window/ServerCloseMessage.h"
 
-#include <Artwork.h>
+#include "common/ui/Artwork.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -9,7 +9,7 @@
 
 namespace qxd {
 
-TfrmCloseMessage::TfrmCloseMessage(int seconds, QWidget* parent)
+TfrmServerCloseMessage::TfrmServerCloseMessage(int seconds, QWidget* parent)
     : QDialog(parent, Qt::Tool)
     , m_counter(qMax(0, seconds))
 {
@@ -40,13 +40,13 @@ TfrmCloseMessage::TfrmCloseMessage(int seconds, QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TfrmCloseMessage::tick);
+    connect(Timer1, &QTimer::timeout, this, &TfrmServerCloseMessage::tick);
     Timer1->start();
     if (m_counter == 0)
         QTimer::singleShot(0, this, &QDialog::accept);
 }
 
-void TfrmCloseMessage::tick()
+void TfrmServerCloseMessage::tick()
 {
     m_counter = qMax(0, m_counter - 1);
     Label1->setText(QString::number(m_counter));
@@ -56,7 +56,7 @@ void TfrmCloseMessage::tick()
     }
 }
 
-void TfrmCloseMessage::closeEvent(QCloseEvent* event)
+void TfrmServerCloseMessage::closeEvent(QCloseEvent* event)
 {
     // The workstations are still saving: only the count ends the wait.
     if (m_counter > 0)
@@ -65,7 +65,7 @@ void TfrmCloseMessage::closeEvent(QCloseEvent* event)
         QDialog::closeEvent(event);
 }
 
-void TfrmCloseMessage::reject()
+void TfrmServerCloseMessage::reject()
 {
     if (m_counter == 0)
         QDialog::reject();

@@ -1,7 +1,7 @@
 #pragma once
-#include "ClientDataSet.h"
+#include "common/data/ClientDataSet.h"
 
-#include <RemoteConnection.h>
+#include "common/net/RemoteConnection.h"
 
 #include <QCborArray>
 #include <QObject>

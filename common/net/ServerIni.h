@@ -20,6 +20,7 @@ public:
     bool sync();
 
     static constexpr quint16 kDefaultServerPort = 211;
+    static constexpr quint16 kDefaultNotifyPort = 7476;
 
 private:
     QStringList spellingsOf(const QString& section, const QString& key) const;
@@ -27,12 +28,18 @@ private:
     mutable QSettings m_settings;
 };
 
-// A TCP port from [server] key, or the fallback when the key is missing or not a port.
-quint16 portSetting(const ServerIni& ini, const QString& key, quint16 fallback);
+// A TCP port from [server] key, or the fallback when the key is missing or not a
+// port; then *warning (when given) says which value was passed over.
+quint16 portSetting(const ServerIni& ini, const QString& key, quint16 fallback, QString* warning = nullptr);
 // The server's port: [server] port, 211 by default.
-inline quint16 serverPort(const ServerIni& ini)
+inline quint16 serverPort(const ServerIni& ini, QString* warning = nullptr)
 {
-    return portSetting(ini, QStringLiteral("port"), ServerIni::kDefaultServerPort);
+    return portSetting(ini, QStringLiteral("port"), ServerIni::kDefaultServerPort, warning);
+}
+// The notification port: [server] notifyport, 7476 by default.
+inline quint16 notifyPort(const ServerIni& ini, QString* warning = nullptr)
+{
+    return portSetting(ini, QStringLiteral("notifyport"), ServerIni::kDefaultNotifyPort, warning);
 }
 
 // Where the server runs: the address when one is set, else the computer name,

@@ -1,10 +1,10 @@
-#include "ClientFixture.h"
+#include "tests/support/ClientFixture.h"
 
-#include <DataErrors.h>
-#include <DataFolder.h>
-#include <Dialogs.h>
-#include <LoginState.h>
-#include <SqlQuote.h>
+#include "common/data/DataErrors.h"
+#include "server/engine/DataFolder.h"
+#include "common/ui/Dialogs.h"
+#include "common/data/LoginState.h"
+#include "common/core/SqlQuote.h"
 
 #include <QFile>
 #include <QSysInfo>
