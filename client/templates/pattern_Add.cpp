@@ -1,31 +1,58 @@
 #include "client/templates/pattern_Add.h"
 
-#include "common/data/ClientDataSet.h"
-#include "common/pattern/FormToolBar.h"
-#include "common/commfunc/CommFuncUi.h"
-#include "common/data/DataErrors.h"
 #include "common/data/DataModule.h"
-#include "common/ui/Dialogs.h"
 #include "common/data/LoginState.h"
+#include "common/kit/FormHelp.h"
+#include "common/kit/PrintMenu.h"
+#include "common/pattern/FormToolBar.h"
+#include "common/ui/DialogFrame.h"
 
 #include <QLabel>
-#include <QMenu>
 #include <QStatusBar>
 #include <QStyle>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qxd {
 
-int EntryMode = 0;
+// The template's virtual operations as the kit's record card sees them.
+class TfrmPattern_Add::Fields : public RecordCardForm {
+public:
+    explicit Fields(TfrmPattern_Add* form) : m_form(form) {}
+    void showRecord() override { m_form->ShowRecord(); }
+    void clearForm() override { m_form->ClearForm(); }
+    void setEntryEnabled(bool editing) override
+    {
+        if (editing)
+            m_form->SetEditState(EntryMode == 1);
+        else
+            m_form->SetBrowseState();
+    }
+    void prepareNew() override { m_form->PrepareNew(); }
+    bool checkEntry() override { return m_form->CheckEntry(); }
+    void writeRecord(RecordOperation operation) override
+    {
+        static const QString names[] = { QStringLiteral("insert"), QStringLiteral("update"), QStringLiteral("delete") };
+        m_form->WriteRecord(names[int(operation)]);
+    }
+    QString logRemark(RecordOperation operation) const override
+    {
+        LogRemark = m_form->RecordRemark(operation);
+        return LogRemark;
+    }
+    QString recordKey() const override { return m_form->RecordKey(); }
+    QString keyField() const override { return m_form->RecordKeyField(); }
 
-TfrmPattern_Add::TfrmPattern_Add(QWidget* parent)
-    : QDialog(parent)
+private:
+    TfrmPattern_Add* m_form;
+};
+
+TfrmPattern_Add::TfrmPattern_Add(QWidget* parent, const RecordCardTexts& texts)
+    : QDialog(parent, kFixedDialogFrame)
+    , m_fields(new Fields(this))
 {
     setObjectName(QStringLiteral("frmPattern_Add"));
     setWindowTitle(QStringLiteral("模板_新增"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     ToolBar1 = new FormToolBar(this);
     const auto addButton = [this](const char* name, const QString& caption, int icon = -1) {
@@ -49,16 +76,11 @@ TfrmPattern_Add::TfrmPattern_Add(QWidget* parent)
     ToolButton1 = addButton("ToolButton1", QStringLiteral("帮助"));
     ToolBtnClose = addButton("ToolBtnClose", QStringLiteral("关闭"));
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    NPreviewPrint = PopupMenu1->addAction(QStringLiteral("打印预览"));
-    NPreviewPrint->setObjectName(QStringLiteral("NPreviewPrint"));
-    NModPrint = PopupMenu1->addAction(QStringLiteral("修改打印格式"));
-    NModPrint->setObjectName(QStringLiteral("NModPrint"));
-    NRestorePrint = PopupMenu1->addAction(QStringLiteral("恢复默认格式"));
-    NRestorePrint->setObjectName(QStringLiteral("NRestorePrint"));
-    ToolBtnPrint->setMenu(PopupMenu1);
-    ToolBtnPrint->setPopupMode(QToolButton::MenuButtonPopup);
+    m_print = new PrintMenu(ToolBtnPrint, this);
+    PopupMenu1 = m_print->PopupMenu1;
+    NPreviewPrint = m_print->NPreviewPrint;
+    NModPrint = m_print->NModPrint;
+    NRestorePrint = m_print->NRestorePrint;
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -93,28 +115,43 @@ TfrmPattern_Add::TfrmPattern_Add(QWidget* parent)
     layout->addWidget(Panel2, 1);
     layout->addWidget(StatusBar1);
 
-    connect(ToolBtnFirst, &QToolButton::clicked, this, [this] { navigate(&ClientDataSet::First); });
-    connect(ToolBtnPrior, &QToolButton::clicked, this, [this] { navigate(&ClientDataSet::Prior); });
-    connect(ToolBtnNext, &QToolButton::clicked, this, [this] { navigate(&ClientDataSet::Next); });
-    connect(ToolBtnLast, &QToolButton::clicked, this, [this] { navigate(&ClientDataSet::Last); });
-    connect(ToolBtnNew, &QToolButton::clicked, this, [this] { onNew(); });
-    connect(ToolBtnMod, &QToolButton::clicked, this, [this] { onModify(); });
-    connect(ToolBtnDel, &QToolButton::clicked, this, [this] { onDelete(); });
-    connect(ToolBtnSave, &QToolButton::clicked, this, [this] { onSave(); });
-    connect(ToolBtnCancel, &QToolButton::clicked, this, [this] { onCancel(); });
-    connect(ToolBtnPrint, &QToolButton::clicked, NPreviewPrint, &QAction::trigger);
-    connect(NPreviewPrint, &QAction::triggered, this, [this] { onPreview(); });
-    connect(NModPrint, &QAction::triggered, this, [this] { onDesignPrint(); });
-    connect(NRestorePrint, &QAction::triggered, this, [this] { onRestorePrint(); });
-    connect(ToolButton1, &QToolButton::clicked, this, [] { OpenHelpPage(); });
-    connect(ToolBtnClose, &QToolButton::clicked, this, &QWidget::close);
+    RecordButtons buttons;
+    buttons.first = ToolBtnFirst;
+    buttons.prior = ToolBtnPrior;
+    buttons.next = ToolBtnNext;
+    buttons.last = ToolBtnLast;
+    buttons.add = ToolBtnNew;
+    buttons.import = ToolBtnIn;
+    buttons.modify = ToolBtnMod;
+    buttons.remove = ToolBtnDel;
+    buttons.save = ToolBtnSave;
+    buttons.cancel = ToolBtnCancel;
+    buttons.print = ToolBtnPrint;
+    buttons.help = ToolButton1;
+    buttons.close = ToolBtnClose;
+    m_card = new RecordCard(this, m_fields, frmDataModule->ADOQryScan, buttons, texts);
+    installHelpKey(this);
+    connect(m_card, &RecordCard::stateChanged, this, [this](RecordState state) {
+        if (state == RecordState::Browse)
+            return;
+        setStatusText(0, QStringLiteral("制单人:") + LoginUserName);
+        setStatusText(1, QString());
+    });
 }
 
-TfrmPattern_Add::~TfrmPattern_Add() = default;
+TfrmPattern_Add::~TfrmPattern_Add()
+{
+    delete m_fields;
+}
+
+bool TfrmPattern_Add::OpenBrowseSet(const QString& sql, const QString& key)
+{
+    return m_card->open(sql, key);
+}
 
 ClientDataSet* TfrmPattern_Add::browseSet() const
 {
-    return frmDataModule->ADOQryScan;
+    return m_card->browseSet();
 }
 
 void TfrmPattern_Add::setStatusText(int panel, const QString& text)
@@ -128,99 +165,35 @@ QString TfrmPattern_Add::statusText(int panel) const
     return panel >= 0 && panel < m_statusPanels.size() ? m_statusPanels[panel]->text() : QString();
 }
 
-void TfrmPattern_Add::navigate(void (ClientDataSet::*move)())
+void TfrmPattern_Add::setPrintTemplate(const QString& templateName, std::function<bool(ReportRunner&)> prepare)
 {
-    (browseSet()->*move)();
-    ShowRecord();
+    m_print->setTemplate(templateName, std::move(prepare));
 }
 
 void TfrmPattern_Add::BrowseButtons()
 {
-    const bool hasRows = browseSet()->Active() && !browseSet()->IsEmpty();
-    for (QToolButton* b : {ToolBtnFirst, ToolBtnPrior, ToolBtnNext, ToolBtnLast, ToolBtnMod, ToolBtnDel, ToolBtnPrint})
-        b->setEnabled(hasRows);
-    ToolBtnNew->setEnabled(true);
-    for (QToolButton* b : {ToolBtnIn, ToolBtnSave, ToolBtnCancel})
-        b->setEnabled(false);
+    m_card->updateButtons();
 }
 
 void TfrmPattern_Add::EditButtons()
 {
-    for (QToolButton* b :
-         {ToolBtnFirst, ToolBtnPrior, ToolBtnNext, ToolBtnLast, ToolBtnNew, ToolBtnMod, ToolBtnDel, ToolBtnPrint})
-        b->setEnabled(false);
-    for (QToolButton* b : {ToolBtnIn, ToolBtnSave, ToolBtnCancel})
-        b->setEnabled(true);
-    setStatusText(0, QStringLiteral("制单人:") + LoginUserName);
-    setStatusText(1, QString());
-}
-
-void TfrmPattern_Add::onNew()
-{
-    EntryMode = 1;
-    ClearForm();
-    setStatusText(1, QStringLiteral("制单人：") + LoginUserName);
-}
-
-void TfrmPattern_Add::onModify()
-{
-    EntryMode = 0;
-}
-
-void TfrmPattern_Add::onCancel()
-{
-    const QString question =
-        EntryMode == 1 ? QStringLiteral("确实要取消当前单据的填写吗?") : QStringLiteral("确实要取消修改吗?");
-    if (!Dialogs::confirm(this, question, QString()))
-        return;
-    ClearForm();
-    SetBrowseState();
-    ShowRecord();
+    m_card->updateButtons();
 }
 
 bool TfrmPattern_Add::SaveRecord()
 {
-    const bool inserting = EntryMode == 1;
-    try {
-        RunInTransaction([&] {
-            WriteRecord(inserting ? QStringLiteral("insert") : QStringLiteral("update"));
-            WriteLog(QStringLiteral("客户管理"), LogRemark, inserting ? QStringLiteral("新增") : QStringLiteral("修改"));
-        });
-    } catch (const DataError&) {
-        Dialogs::information(this, QStringLiteral("保存失败!"));
-        return false;
-    }
-    return true;
+    return m_card->save();
 }
 
 bool TfrmPattern_Add::DeleteRecord()
 {
-    if (!Dialogs::confirm(this, deleteWholeBillQuestion()))
-        return false;
-    const int row = browseSet()->currentRow();
-    try {
-        RunInTransaction([this] {
-            WriteRecord(QStringLiteral("delete"));
-            WriteLog(QStringLiteral("客户管理"), LogRemark, QStringLiteral("删除"));
-        });
-    } catch (const DataError&) {
-        Dialogs::information(this, QStringLiteral("   删除失败!  "));
-        return false;
-    }
-    ClientDataSet* scan = browseSet();
-    OpenSQLText(*scan, scan->commandText());
-    ClearForm();
-    SetBrowseState();
-    // The row before the deleted one (the first row when the first was deleted).
-    scan->setCurrentRow(qMax(0, row - 1));
-    ShowRecord();
-    return true;
+    return m_card->remove();
 }
 
 // The close box, "关闭" and Escape all end here.
 void TfrmPattern_Add::reject()
 {
-    if (Dialogs::mayClose(this, ToolBtnSave->isEnabled(), QStringLiteral("当前单据信息未保存，确定要关闭吗?")))
+    if (m_card->mayClose())
         QDialog::reject();
 }
 

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <filesystem>
 
@@ -34,6 +35,30 @@ QString NextBillNo(RemoteConnection& connection, const QString& key, int mode)
         throw DataError(connection.errorString());
     }
     return number.toString();
+}
+
+QString firstFreeNumber(const QStringList& codesInUse)
+{
+    QSet<qint64> used;
+    for (const QString& code : codesInUse) {
+        bool isNumber = false;
+        const qint64 number = code.trimmed().toLongLong(&isNumber);
+        if (isNumber && number > 0)
+            used.insert(number);
+    }
+    qint64 free = 1;
+    while (used.contains(free))
+        ++free;
+    return QString::number(free);
+}
+
+QString FirstFreeCode(ClientDataSet& dataSet, const QString& table, const QString& column)
+{
+    OpenSQLText(dataSet, QStringLiteral("select ") + column + QStringLiteral(" from ") + table);
+    QStringList inUse;
+    for (; !dataSet.Eof(); dataSet.Next())
+        inUse.append(dataSet.Fields(0).AsString());
+    return firstFreeNumber(inUse);
 }
 
 void WriteLog(const QString& subsystem, const QString& remark, const QString& event) noexcept

@@ -23,6 +23,15 @@ inline QString deleteWholeBillQuestion()
 QString NextBillNo(const QString& key, int mode);
 QString NextBillNo(RemoteConnection& connection, const QString& key, int mode);
 
+// The smallest positive whole number that is not among `codesInUse`; codes
+// that are not whole numbers are passed over.
+QString firstFreeNumber(const QStringList& codesInUse);
+// The first free number of column `column` of `table`, read through `dataSet`
+// (its provider decides the database). Two workstations may get the same
+// number: the table's key refuses the second save, which the user is told.
+// Throws DataError.
+QString FirstFreeCode(ClientDataSet& dataSet, const QString& table, const QString& column);
+
 // Writes one row of the operation log with the server's time, the logged-in
 // user and this computer. Never throws: a log entry that cannot be written is lost.
 void WriteLog(const QString& subsystem, const QString& remark, const QString& event) noexcept;

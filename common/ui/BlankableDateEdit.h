@@ -5,7 +5,7 @@ namespace qxd {
 
 // A date edit that can be blank. Blank means "no condition": it holds the
 // earliest date the edit takes (0100-01-01, a date no record carries) and shows
-// " - - " until the user picks a date.
+// empty until the user picks a date.
 class BlankableDateEdit : public QDateEdit {
     Q_OBJECT
 public:
@@ -17,6 +17,9 @@ public:
     // The date as 'yyyy-mm-dd', or empty when blank.
     QString dateText() const;
     void setDateValue(const QDate& date);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace qxd

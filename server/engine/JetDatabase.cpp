@@ -75,6 +75,12 @@ bool JetDatabase::fail(const QString& message)
 bool JetDatabase::failSqlite()
 {
     m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    // A key taken meanwhile (another workstation saved the same code): say so
+    // in words a user understands, naming the column.
+    const int code = sqlite3_extended_errcode(m_db);
+    if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)
+        m_error = QStringLiteral("数据重复：%1 的值已被另一条记录使用（可能是另一个工作站刚刚保存了它），没有保存。")
+                      .arg(m_error.section(QStringLiteral(": "), 1));
     syncTransactionState();
     return false;
 }

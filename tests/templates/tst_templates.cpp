@@ -26,48 +26,31 @@ namespace {
 // A record card over the counter table: key and value, the way real cards are built.
 class CounterCard : public TfrmPattern_Add {
 public:
-    explicit CounterCard(bool failSecondStatement = false)
-        : m_failSecond(failSecondStatement)
+    CounterCard()
     {
         key = new QLineEdit(Panel2);
         value = new QLineEdit(Panel2);
         auto* layout = new QVBoxLayout(Panel2);
         layout->addWidget(key);
         layout->addWidget(value);
-        OpenSQLText(*browseSet(), QStringLiteral("select * from DH order by tableName"));
-        SetBrowseState();
-        ShowRecord();
+        OpenBrowseSet(QStringLiteral("select * from DH order by tableName"));
     }
     QLineEdit* key;
     QLineEdit* value;
 
-    void save()
-    {
-        LogRemark = QStringLiteral("计数器：") + key->text();
-        if (SaveRecord()) {
-            OpenSQLText(*browseSet(), browseSet()->commandText());
-            browseSet()->Locate(QStringLiteral("tableName"), key->text());
-            SetBrowseState();
-            ShowRecord();
-        }
-    }
-    void remove()
-    {
-        LogRemark = QStringLiteral("计数器：") + key->text();
-        DeleteRecord();
-    }
-
 protected:
     void SetBrowseState() override
     {
-        BrowseButtons();
         key->setReadOnly(true);
         value->setReadOnly(true);
     }
+    void SetEditState(bool inserting) override
+    {
+        key->setReadOnly(!inserting);
+        value->setReadOnly(false);
+    }
     void ShowRecord() override
     {
-        if (browseSet()->IsEmpty())
-            return ClearForm();
         key->setText(browseSet()->FieldByName(QStringLiteral("tableName")).AsString());
         value->setText(browseSet()->FieldByName(QStringLiteral("dh")).AsString());
     }
@@ -75,6 +58,13 @@ protected:
     {
         key->clear();
         value->clear();
+    }
+    bool CheckEntry() override
+    {
+        if (!key->text().trimmed().isEmpty())
+            return true;
+        Dialogs::information(this, QStringLiteral("请填入名称！"));
+        return false;
     }
     void WriteRecord(const QString& operation) override
     {
@@ -85,25 +75,10 @@ protected:
             ExecSQLText(q, QStringLiteral("update DH set dh = %1 where tableName = %2").arg(sqlQuote(value->text()), sqlQuote(key->text())));
         else
             ExecSQLText(q, QStringLiteral("delete from DH where tableName = %1").arg(sqlQuote(key->text())));
-        if (m_failSecond)
-            ExecSQLText(q, QStringLiteral("insert into no_such_table values('x')"));
     }
-    void onNew() override
-    {
-        TfrmPattern_Add::onNew();
-        EditButtons();
-        key->setReadOnly(false);
-        value->setReadOnly(false);
-    }
-    void onModify() override
-    {
-        TfrmPattern_Add::onModify();
-        EditButtons();
-        value->setReadOnly(false);
-    }
-
-private:
-    bool m_failSecond;
+    QString RecordRemark(RecordOperation) const override { return QStringLiteral("计数器：") + key->text(); }
+    QString RecordKey() const override { return key->text(); }
+    QString RecordKeyField() const override { return QStringLiteral("tableName"); }
 };
 
 }  // namespace
@@ -116,6 +91,8 @@ private Q_SLOTS:
     void emptyBrowseSetOffersOnlyNew();
     void newSaveAndLog();
     void failedSaveRollsBackAndStaysInEditState();
+    void savedRecordIsCurrent();
+    void helpKeyOpensHelp();
     void deleteShowsThePreviousRow();
     void cancelAndCloseQuestions();
     void blankableDates();
@@ -172,7 +149,7 @@ void TestTemplates::newSaveAndLog()
     QCOMPARE(card.statusText(0), QStringLiteral("制单人:admin"));
     card.key->setText(QStringLiteral("O'Brien"));
     card.value->setText(QStringLiteral("7"));
-    card.save();
+    QTest::mouseClick(card.ToolBtnSave, Qt::LeftButton);
     QCOMPARE(count(QStringLiteral("select count(*) from DH where tableName = 'O''Brien' and dh = '7'")), 1);
     QCOMPARE(count(QStringLiteral("select count(*) from LogFile where Ting = '新增' and Remark = '计数器：O''Brien' "
                                   "and Table_CZ = '客户管理'"),
@@ -183,24 +160,79 @@ void TestTemplates::newSaveAndLog()
     QTest::mouseClick(card.ToolBtnMod, Qt::LeftButton);
     QCOMPARE(EntryMode, 0);
     card.value->setText(QStringLiteral("8"));
-    card.save();
+    QTest::mouseClick(card.ToolBtnSave, Qt::LeftButton);
     QCOMPARE(count(QStringLiteral("select count(*) from DH where dh = '8'")), 1);
     QCOMPARE(count(QStringLiteral("select count(*) from LogFile where Ting = '修改'"), QStringLiteral("DataSetProviderLogFile")), 1);
 }
 
 void TestTemplates::failedSaveRollsBackAndStaysInEditState()
 {
-    CounterCard card(true);
+    // The database refuses the statement: the reason is shown, the typed values
+    // stay, nothing is stored, and the connection has no transaction left open.
+    ExecSQLText(*m_module->ADOQryComm,
+        QStringLiteral("create trigger REFUSE_DH before insert on DH when new.dh = 'bad' "
+                       "begin select raise(abort, '计数器的值不允许'); end"));
+    CounterCard card;
     QTest::mouseClick(card.ToolBtnNew, Qt::LeftButton);
     card.key->setText(QStringLiteral("K1"));
-    card.value->setText(QStringLiteral("1"));
-    card.save();
-    QCOMPARE(Dialogs::lastShown().text, QStringLiteral("保存失败!"));
-    QCOMPARE(count(QStringLiteral("select count(*) from DH")), 0);  // the first statement was rolled back
-    QVERIFY(card.ToolBtnSave->isEnabled());
-    // The connection is usable again: no transaction is left open.
+    card.value->setText(QStringLiteral("bad"));
+    QTest::mouseClick(card.ToolBtnSave, Qt::LeftButton);
+    QCOMPARE(Dialogs::lastShown().text, QStringLiteral("保存失败!\n计数器的值不允许"));
+    QCOMPARE(count(QStringLiteral("select count(*) from DH")), 0);
+    QVERIFY(card.ToolBtnSave->isEnabled() && card.card()->state() == RecordState::New);
+    QCOMPARE(card.key->text(), QStringLiteral("K1"));
+    QCOMPARE(card.value->text(), QStringLiteral("bad"));
     m_module->callServer(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
     m_module->callServer(QStringLiteral("Sting"), {QStringLiteral("RollbackTrans")});
+    // A check that fails keeps the entry too, without a server call.
+    card.key->clear();
+    QTest::mouseClick(card.ToolBtnSave, Qt::LeftButton);
+    QCOMPARE(Dialogs::lastShown().text, QStringLiteral("请填入名称！"));
+    QVERIFY(card.ToolBtnSave->isEnabled());
+    // Mended, the same entry saves.
+    card.key->setText(QStringLiteral("K1"));
+    card.value->setText(QStringLiteral("good"));
+    QTest::mouseClick(card.ToolBtnSave, Qt::LeftButton);
+    QCOMPARE(count(QStringLiteral("select count(*) from DH where tableName = 'K1' and dh = 'good'")), 1);
+    QVERIFY(!card.ToolBtnSave->isEnabled());
+}
+
+void TestTemplates::savedRecordIsCurrent()
+{
+    for (const char* k : {"A", "C", "E"})
+        ExecSQLText(*m_module->ADOQryComm, QStringLiteral("insert into DH(tableName, dh) values('%1', '1')").arg(QLatin1String(k)));
+    CounterCard card;
+    QTest::mouseClick(card.ToolBtnNew, Qt::LeftButton);
+    card.key->setText(QStringLiteral("D"));
+    card.value->setText(QStringLiteral("4"));
+    QTest::mouseClick(card.ToolBtnSave, Qt::LeftButton);
+    // The new record sits in the middle of the list and is the current row.
+    QCOMPARE(card.browseSet()->currentRow(), 2);
+    QCOMPARE(card.browseSet()->FieldByName(QStringLiteral("tableName")).AsString(), QStringLiteral("D"));
+    QCOMPARE(card.key->text(), QStringLiteral("D"));
+    QTest::mouseClick(card.ToolBtnNext, Qt::LeftButton);
+    QCOMPARE(card.key->text(), QStringLiteral("E"));
+
+    // Cancel after "修改" brings the stored values back.
+    QTest::mouseClick(card.ToolBtnMod, Qt::LeftButton);
+    card.value->setText(QStringLiteral("99"));
+    QTest::mouseClick(card.ToolBtnCancel, Qt::LeftButton);
+    QCOMPARE(card.value->text(), QStringLiteral("1"));
+    QCOMPARE(count(QStringLiteral("select count(*) from DH where dh = '99'")), 0);
+}
+
+void TestTemplates::helpKeyOpensHelp()
+{
+    CounterCard card;
+    card.show();
+    card.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&card));
+    card.value->setFocus();
+    Dialogs::clearShown();
+    QTest::keyClick(card.value, Qt::Key_F1);
+    QVERIFY(!Dialogs::shown().isEmpty()); // the help page, or the message that it is missing
+    const Dialogs::Shown shown = Dialogs::lastShown();
+    QVERIFY2(shown.kind == QLatin1String("open-url") || shown.text.contains(QStringLiteral("帮助")), qPrintable(shown.text));
 }
 
 void TestTemplates::deleteShowsThePreviousRow()
@@ -211,9 +243,9 @@ void TestTemplates::deleteShowsThePreviousRow()
     QTest::mouseClick(card.ToolBtnLast, Qt::LeftButton);
     QCOMPARE(card.key->text(), QStringLiteral("C"));
     Dialogs::setNextAnswer(QMessageBox::Cancel);
-    card.remove();
+    QTest::mouseClick(card.ToolBtnDel, Qt::LeftButton);
     QCOMPARE(count(QStringLiteral("select count(*) from DH")), 3);
-    card.remove();  // OK
+    QTest::mouseClick(card.ToolBtnDel, Qt::LeftButton);  // OK
     QCOMPARE(Dialogs::lastShown().text, QStringLiteral("确实要删除整张单子吗？"));
     QCOMPARE(count(QStringLiteral("select count(*) from DH")), 2);
     QCOMPARE(card.key->text(), QStringLiteral("B"));
@@ -221,7 +253,7 @@ void TestTemplates::deleteShowsThePreviousRow()
                    QStringLiteral("DataSetProviderLogFile")),
              1);
     QTest::mouseClick(card.ToolBtnFirst, Qt::LeftButton);
-    card.remove();
+    QTest::mouseClick(card.ToolBtnDel, Qt::LeftButton);
     QCOMPARE(card.key->text(), QStringLiteral("B"));  // the new first row
 }
 
@@ -264,7 +296,7 @@ void TestTemplates::blankableDates()
     QVERIFY(query1.RadioBtnMain->isChecked());
     QTest::mouseClick(query1.ToolBtnClear, Qt::LeftButton);
     QVERIFY(query1.DateTime1->isBlank() && query1.DateTime2->isBlank());
-    QCOMPARE(query1.DateTime1->text().trimmed(), QStringLiteral("- -"));
+    QCOMPARE(query1.DateTime1->text().trimmed(), QString()); // a blank box shows nothing
     query1.DateTime1->setDate(QDate(2024, 3, 5));  // the user picks a date
     QCOMPARE(query1.DateTime1->text(), QStringLiteral("2024-03-05"));
     QVERIFY(query1.DateTime2->isBlank());
