@@ -94,6 +94,17 @@ void RunInTransaction(const std::function<void()>& work, const QString& stingMet
 }
 
 
+void RunLogged(const QString& subsystem, const QString& remark, const QString& event,
+    const std::function<void()>& work, const QString& stingMethod)
+{
+    RunInTransaction(
+        [&] {
+            work();
+            WriteLog(subsystem, remark, event);
+        },
+        stingMethod);
+}
+
 QString ServerNow()
 {
     return frmDataModule->callServerText(QStringLiteral("GetTime"));

@@ -43,6 +43,12 @@ void WriteLog(const QString& subsystem, const QString& remark, const QString& ev
 void RunInTransaction(const std::function<void()>& work, const QString& stingMethod = QStringLiteral("Sting"));
 
 
+// The save path of every change that is logged: one transaction (as
+// RunInTransaction) running `work`, then the log row (subsystem, remark,
+// event), then the commit. A DataError rolls back and is thrown on.
+void RunLogged(const QString& subsystem, const QString& remark, const QString& event,
+    const std::function<void()>& work, const QString& stingMethod = QStringLiteral("Sting"));
+
 // The server's clock as it reports it ('yyyy-mm-dd hh:nn:ss'). Throws DataError.
 QString ServerNow();
 // The server's date 'yyyy-mm-dd' for "Date", date and time 'yyyy-mm-dd hh:nn:ss'

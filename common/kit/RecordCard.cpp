@@ -143,13 +143,12 @@ bool RecordCard::startModify()
 
 void RecordCard::runLogged(RecordOperation operation)
 {
-    RunInTransaction(
-        [&] {
-            m_fields->writeRecord(operation);
-            if (m_texts.writeLog)
-                WriteLog(m_texts.logSubsystem, m_fields->logRemark(operation), eventOf(operation));
-        },
-        m_texts.transactionMethod);
+    const auto work = [&] { m_fields->writeRecord(operation); };
+    if (m_texts.writeLog)
+        RunLogged(m_texts.logSubsystem, m_fields->logRemark(operation), eventOf(operation), work,
+            m_texts.transactionMethod);
+    else
+        RunInTransaction(work, m_texts.transactionMethod);
 }
 
 bool RecordCard::save()
