@@ -27,21 +27,24 @@ namespace {
 TfrmCustomerManagement* g_instance = nullptr;
 }  // namespace
 
-TfrmCustomerManagement::TfrmCustomerManagement(QWidget* parent)
+TfrmCustomerManagement::TfrmCustomerManagement(const QList<MainEntry>& entries, QWidget* parent)
     : TfrmPattern(parent)
 {
     g_instance = this;
     setObjectName(QStringLiteral("frmCustomerManagement"));
     setWindowTitle(QStringLiteral("Varnok客户关系管理软件"));
     setAttribute(Qt::WA_DeleteOnClose);
-    buildMenus();
-    buildShortcuts();
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    for (QWidget* panel : { PnlAdd, PnlQuery, PnlSet, PanelStat }) {
+        auto* grid = new QGridLayout(panel);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(8);
+        grid->setRowStretch(3, 1);
+        grid->setColumnStretch(4, 1);
+    }
+    for (const MainEntry& entry : entries)
+        addEntry(entry);
     ShowTab(0);
-
-    // Entries that work without a form of their own.
-    setOpener(QStringLiteral("N4"), [](QWidget*) { OpenHelpPage(); });
-    setOpener(QStringLiteral("NChanPinSet"), [](QWidget* parent) { callServicePlugin(parent); });
-    setOpener(QStringLiteral("N25"), [this](QWidget*) { close(); });
 }
 
 TfrmCustomerManagement::~TfrmCustomerManagement()
@@ -59,72 +62,54 @@ TfrmCustomerManagement* TfrmCustomerManagement::instance()
     return g_instance;
 }
 
-QAction* TfrmCustomerManagement::addEntry(QMenu* menu, const QString& item, const QString& caption)
+QMenu* TfrmCustomerManagement::menuFor(const QStringList& path)
 {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(item);
+    QMenu* menu = nullptr;
+    for (int depth = 1; depth <= path.size(); ++depth) {
+        const QString key = path.mid(0, depth).join(u'/');
+        QMenu*& found = m_menus[key];
+        if (!found)
+            found = menu ? menu->addMenu(path[depth - 1]) : menuBar()->addMenu(path[depth - 1]);
+        menu = found;
+    }
+    return menu;
+}
+
+void TfrmCustomerManagement::addEntry(const MainEntry& entry)
+{
+    QAction* action = nullptr;
+    if (entry.menu.isEmpty()) {
+        action = menuBar()->addAction(entry.caption);
+    } else {
+        QMenu* menu = menuFor(entry.menu);
+        if (entry.separatorBefore)
+            menu->addSeparator();
+        action = menu->addAction(entry.caption);
+    }
+    action->setObjectName(entry.item);
+    action->setVisible(!entry.hidden);
+    const QString item = entry.item;
     connect(action, &QAction::triggered, this, [this, item] { open(item); });
-    m_entries[item].item = item;
     m_entries[item].action = action;
-    action->setEnabled(false);
-    return action;
+    m_entries[item].open = entry.open;
+    if (entry.panel != EntryPanel::None)
+        addShortcut(entry);
+    updateEnabled(item);
 }
 
-void TfrmCustomerManagement::buildMenus()
+void TfrmCustomerManagement::addShortcut(const MainEntry& entry)
 {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-
-    QMenu* entry = bar->addMenu(QStringLiteral("信息登记"));
-    QMenu* customers = entry->addMenu(QStringLiteral("客户管理"));
-    addEntry(customers, QStringLiteral("N19"), QStringLiteral("集团客户"));
-    addEntry(customers, QStringLiteral("N34"), QStringLiteral("个人客户"));
-    QMenu* business = entry->addMenu(QStringLiteral("业务管理"));
-    addEntry(business, QStringLiteral("NReserve"), QStringLiteral("客户预约"));
-    addEntry(business, QStringLiteral("N35"), QStringLiteral("客户提醒"));
-    addEntry(entry, QStringLiteral("N28"), QStringLiteral("内部文档管理"));
-
-    QMenu* query = bar->addMenu(QStringLiteral("信息查询"));
-    addEntry(query, QStringLiteral("NCustomerQry"), QStringLiteral("客户信息查询"));
-    addEntry(query, QStringLiteral("NBusinessQry"), QStringLiteral("客户预约查询"));
-    addEntry(query, QStringLiteral("N27"), QStringLiteral("客户联系查询"));
-
-    QMenu* stat = bar->addMenu(QStringLiteral("统计分析"));
-    addEntry(stat, QStringLiteral("N31"), QStringLiteral("流失客户分析"));
-    addEntry(stat, QStringLiteral("N32"), QStringLiteral("客户统计分析"));
-    addEntry(stat, QStringLiteral("N1"), QStringLiteral("律师业务分析"));
-
-    QMenu* settings = bar->addMenu(QStringLiteral("维护设置"));
-    addEntry(settings, QStringLiteral("NCustomerTypeSet"), QStringLiteral("基础设置"));
-    settings->addSeparator();
-    addEntry(settings, QStringLiteral("N18"), QStringLiteral("部门设置"));
-    addEntry(settings, QStringLiteral("N21"), QStringLiteral("员工设置"));
-    addEntry(settings, QStringLiteral("NChanPinSet"), QStringLiteral("服务维护"));
-
-    QMenu* tools = bar->addMenu(QStringLiteral("辅助功能"));
-    addEntry(tools, QStringLiteral("N24"), QStringLiteral("系统操作日志"));
-    addEntry(tools, QStringLiteral("N4"), QStringLiteral("帮助"));
-    tools->addSeparator();
-    addEntry(tools, QStringLiteral("N17"), QStringLiteral("用户设置"));
-    addEntry(tools, QStringLiteral("N14"), QStringLiteral("切换用户"));
-    tools->addSeparator();
-    addEntry(tools, QStringLiteral("N26"), QStringLiteral("设置帐套"));
-    addEntry(tools, QStringLiteral("N13"), QStringLiteral("数据库连接设置"))->setVisible(false);
-
-    QAction* exit = bar->addAction(QStringLiteral("退出"));
-    exit->setObjectName(QStringLiteral("N25"));
-    m_entries[QStringLiteral("N25")] = {QStringLiteral("N25"), exit, nullptr, {}};
-    connect(exit, &QAction::triggered, this, [this] { open(QStringLiteral("N25")); });
-}
-
-void TfrmCustomerManagement::addShortcut(QWidget* panel, int index, const QString& item, const QString& caption,
-                                         const QString& icon)
-{
+    QWidget* panel = entry.panel == EntryPanel::Add ? PnlAdd
+        : entry.panel == EntryPanel::Query          ? PnlQuery
+        : entry.panel == EntryPanel::Set            ? PnlSet
+                                                    : PanelStat;
+    const QString caption = entry.panelCaption.isEmpty() ? entry.caption : entry.panelCaption;
+    const QString item = entry.item;
     auto* tile = new QWidget(panel);
     tile->setObjectName(QStringLiteral("Shortcut_") + item);
     tile->setFixedSize(130, 110);
     auto* picture = new PictureLabel(tile);
-    picture->setPixmap(artwork::icon(icon, 56));
+    picture->setPixmap(artwork::icon(entry.picture, 56));
     picture->setAlignment(Qt::AlignCenter);
     picture->setCursor(Qt::PointingHandCursor);
     picture->setAccessibleName(caption);
@@ -135,62 +120,23 @@ void TfrmCustomerManagement::addShortcut(QWidget* panel, int index, const QStrin
     auto* layout = new QVBoxLayout(tile);
     layout->addWidget(picture, 1);
     layout->addWidget(label);
-    for (PictureLabel* p : {picture, label})
+    for (PictureLabel* p : { picture, label })
         connect(p, &PictureLabel::clicked, this, [this, item] { open(item); });
-    auto* grid = static_cast<QGridLayout*>(panel->layout());
-    grid->addWidget(tile, index / 4, index % 4, Qt::AlignTop | Qt::AlignLeft);
+    const int index = m_shortcutCount[panel]++;
+    static_cast<QGridLayout*>(panel->layout())->addWidget(tile, index / 4, index % 4, Qt::AlignTop | Qt::AlignLeft);
     m_entries[item].shortcut = tile;
-    tile->setEnabled(false);
 }
 
-void TfrmCustomerManagement::buildShortcuts()
+void TfrmCustomerManagement::setOpener(const QString& item, MainEntry::Open open)
 {
-    for (QWidget* panel : {PnlAdd, PnlQuery, PnlSet, PanelStat}) {
-        auto* grid = new QGridLayout(panel);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setSpacing(8);
-        grid->setRowStretch(3, 1);
-        grid->setColumnStretch(4, 1);
-    }
-    struct Shortcut {
-        QWidget* panel;
-        const char* item;
-        QString caption;
-        const char* icon;
-    };
-    const Shortcut shortcuts[] = {
-        {PnlAdd, "N19", QStringLiteral("集团客户"), "icon_company"},
-        {PnlAdd, "N34", QStringLiteral("个人客户"), "icon_person"},
-        {PnlAdd, "NReserve", QStringLiteral("客户预约"), "icon_calendar"},
-        {PnlAdd, "N35", QStringLiteral("客户提醒"), "icon_bell"},
-        {PnlAdd, "N28", QStringLiteral("内部文档管理"), "icon_folder"},
-        {PnlQuery, "NCustomerQry", QStringLiteral("客户信息查询"), "tab_query"},
-        {PnlQuery, "NBusinessQry", QStringLiteral("客户预约查询"), "icon_calendar"},
-        {PnlQuery, "N27", QStringLiteral("客户联系查询"), "icon_contact"},
-        {PanelStat, "N31", QStringLiteral("流失客户分析"), "icon_loss"},
-        {PanelStat, "N32", QStringLiteral("客户统计分析"), "tab_stat"},
-        {PanelStat, "N1", QStringLiteral("律师业务分析"), "icon_service"},
-        {PnlSet, "NCustomerTypeSet", QStringLiteral("基础设置"), "icon_dictionary"},
-        {PnlSet, "N18", QStringLiteral("部门设置"), "icon_department"},
-        {PnlSet, "N21", QStringLiteral("员工设置"), "icon_staff"},
-        {PnlSet, "NChanPinSet", QStringLiteral("服务项维护"), "icon_service"},
-    };
-    QHash<QWidget*, int> count;
-    for (const Shortcut& s : shortcuts)
-        addShortcut(s.panel, count[s.panel]++, QLatin1String(s.item), s.caption, QLatin1String(s.icon));
-}
-
-void TfrmCustomerManagement::setOpener(const QString& item, Opener opener)
-{
-    m_entries[item].item = item;
-    m_entries[item].opener = std::move(opener);
+    m_entries[item].open = std::move(open);
     updateEnabled(item);
 }
 
 void TfrmCustomerManagement::updateEnabled(const QString& item)
 {
     const Entry& e = m_entries[item];
-    const bool enabled = bool(e.opener);
+    const bool enabled = bool(e.open);
     if (e.action)
         e.action->setEnabled(enabled);
     if (e.shortcut) {
@@ -211,9 +157,9 @@ QWidget* TfrmCustomerManagement::shortcut(const QString& item) const
 
 void TfrmCustomerManagement::open(const QString& item)
 {
-    const Opener opener = m_entries.value(item).opener;
-    if (opener)
-        opener(this);
+    const MainEntry::Open open = m_entries.value(item).open;
+    if (open)
+        open(*this);
 }
 
 QString TfrmCustomerManagement::appointmentReminderCondition(const QString& userCode,

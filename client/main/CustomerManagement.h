@@ -1,4 +1,5 @@
 #pragma once
+#include "client/main/MainEntry.h"
 #include "client/main/pattern.h"
 
 #include <QHash>
@@ -21,13 +22,13 @@ class TfrmCustomerManagement : public TfrmPattern {
 public:
     using Opener = std::function<void(QWidget* parent)>;
 
-    explicit TfrmCustomerManagement(QWidget* parent = nullptr);
+    // Builds the menus and the shortcut panels from `entries`, in their order.
+    explicit TfrmCustomerManagement(const QList<MainEntry>& entries, QWidget* parent = nullptr);
     ~TfrmCustomerManagement() override;
     static TfrmCustomerManagement* instance();
 
-    // Connects a menu entry (by item name, e.g. "N18") to the form it opens;
-    // entries without an opener are shown disabled.
-    void setOpener(const QString& item, Opener opener);
+    // Replaces what an entry opens (tests); an entry without one is shown disabled.
+    void setOpener(const QString& item, MainEntry::Open open);
     QAction* menuItem(const QString& item) const;
     QWidget* shortcut(const QString& item) const;  // the panel shortcut, if the entry has one
     void open(const QString& item);
@@ -56,15 +57,13 @@ protected:
 
 private:
     struct Entry {
-        QString item;
         QAction* action = nullptr;
         QWidget* shortcut = nullptr;
-        Opener opener;
+        MainEntry::Open open;
     };
-    void buildMenus();
-    void buildShortcuts();
-    QAction* addEntry(class QMenu* menu, const QString& item, const QString& caption);
-    void addShortcut(QWidget* panel, int index, const QString& item, const QString& caption, const QString& icon);
+    void addEntry(const MainEntry& entry);
+    class QMenu* menuFor(const QStringList& path);
+    void addShortcut(const MainEntry& entry);
     void updateEnabled(const QString& item);
     void readNotification();
     void showCountdown();
@@ -73,6 +72,8 @@ private:
     QTcpSocket* CS = nullptr;
     KeHuMessage* m_reminder = nullptr;
     QHash<QString, Entry> m_entries;
+    QHash<QString, class QMenu*> m_menus;   // by path joined with '/'
+    QHash<QWidget*, int> m_shortcutCount;   // tiles placed on each panel
     Opener m_dueHandler;
     bool m_skipNextCheck = false;
     bool m_checking = false;

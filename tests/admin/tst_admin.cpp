@@ -5,6 +5,7 @@
 #include "tests/login/LoginSteps.h"
 
 #include "common/data/ClientDataSet.h"
+#include "client/app/ClientEntries.h"
 #include "client/app/ClientProgram.h"
 #include "client/main/CustomerManagement.h"
 #include "common/grid/DataGrid.h"
@@ -532,8 +533,7 @@ void TestAdmin::closeAsksAndReleasesBase()
 // of the server, and deletes the set again: all through the main window's menu.
 void TestAdmin::administratorRound()
 {
-    auto* window = new TfrmCustomerManagement; // deletes itself when closed
-    registerClientForms(window);
+    auto* window = new TfrmCustomerManagement(clientEntries()); // deletes itself when closed
     window->showLoginState(true);
     window->show();
     for (const char* item : { "N24", "N17", "N26" })

@@ -1,5 +1,6 @@
 // The client's start: login, switch user and the connection settings, driven
 // by object name against a real server.
+#include "client/app/ClientEntries.h"
 #include "tests/support/ClientFixture.h"
 #include "tests/login/LoginSteps.h"
 
@@ -393,7 +394,7 @@ void TestLogin::mainWindowShowsLoginAndSignsOut()
     ClientFixture fixture;
     QVERIFY(fixture.isReady());
     logInAsAdmin();
-    auto* window = new TfrmCustomerManagement; // deletes itself when closed
+    auto* window = new TfrmCustomerManagement(clientEntries()); // deletes itself when closed
     window->showLoginState(true);
     window->show();
     QCOMPARE(window->statusText(0), QStringLiteral("帐套：1.测试帐套"));

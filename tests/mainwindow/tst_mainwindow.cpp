@@ -1,5 +1,6 @@
 // The main window: tabs, entries, the due-appointment check against a real
 // server, the shut-down notice with its countdown, and the lost connection.
+#include "client/app/ClientEntries.h"
 #include "tests/support/Screenshot.h"
 #include "client/main/ApplicationEvents.h"
 #include "client/main/CloseMessage.h"
@@ -87,14 +88,14 @@ void TestMainWindow::cleanup()
 
 void TestMainWindow::startWindow()
 {
-    m_window = new TfrmCustomerManagement;
+    m_window = new TfrmCustomerManagement(clientEntries());
     m_window->showLoginState(true);
     m_window->startServices();
 }
 
 void TestMainWindow::showTab()
 {
-    m_window = new TfrmCustomerManagement;
+    m_window = new TfrmCustomerManagement(clientEntries());
     QVERIFY(m_window->PnlAdd->isVisibleTo(m_window) && m_window->ImgAdd_b->isVisibleTo(m_window));
     QTest::mouseClick(m_window->ImgSet_a, Qt::LeftButton);
     QCOMPARE(m_window->currentTab(), 2);
@@ -108,15 +109,18 @@ void TestMainWindow::showTab()
 
 void TestMainWindow::entriesWithoutFormAreDisabled()
 {
-    m_window = new TfrmCustomerManagement;
-    QVERIFY(!m_window->menuItem(QStringLiteral("N18"))->isEnabled());
-    QVERIFY(!m_window->shortcut(QStringLiteral("N18"))->isEnabled());
+    m_window = new TfrmCustomerManagement(clientEntries());
+    QVERIFY(!m_window->menuItem(QStringLiteral("NReserve"))->isEnabled());
+    QVERIFY(!m_window->shortcut(QStringLiteral("NReserve"))->isEnabled());
+    QVERIFY(m_window->menuItem(QStringLiteral("N18"))->isEnabled());
+    QCOMPARE(m_window->shortcut(QStringLiteral("NChanPinSet"))->findChildren<QLabel*>().last()->text(),
+        QStringLiteral("服务项维护"));
     QVERIFY(m_window->menuItem(QStringLiteral("N4"))->isEnabled());
     QVERIFY(!m_window->menuItem(QStringLiteral("N13"))->isVisible());
     int opened = 0;
-    m_window->setOpener(QStringLiteral("N18"), [&](QWidget*) { ++opened; });
-    QVERIFY(m_window->menuItem(QStringLiteral("N18"))->isEnabled());
-    m_window->menuItem(QStringLiteral("N18"))->trigger();
+    m_window->setOpener(QStringLiteral("NReserve"), [&](TfrmCustomerManagement&) { ++opened; });
+    QVERIFY(m_window->menuItem(QStringLiteral("NReserve"))->isEnabled());
+    m_window->menuItem(QStringLiteral("NReserve"))->trigger();
     QCOMPARE(opened, 1);
 }
 

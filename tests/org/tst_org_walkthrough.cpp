@@ -4,6 +4,7 @@
 // to QXD_SCREENSHOT_DIR when it is set.
 #include "tests/org/OrgFixture.h"
 
+#include "client/app/ClientEntries.h"
 #include "client/app/ClientProgram.h"
 #include "common/setname/CodeTree.h"
 #include "client/main/CustomerManagement.h"
@@ -60,8 +61,7 @@ void TestOrgWalkthrough::departmentsStaffPickerAndLog()
     Dialogs::clearShown();
     OrgFixture db;
     QVERIFY2(db.isReady(), qPrintable(db.lastError()));
-    auto* window = new TfrmCustomerManagement;
-    registerClientForms(window);
+    auto* window = new TfrmCustomerManagement(clientEntries());
     for (const char* item : { "N18", "N21" }) {
         QVERIFY(window->menuItem(QLatin1String(item))->isEnabled());
         QVERIFY(window->shortcut(QLatin1String(item))->isEnabled());
