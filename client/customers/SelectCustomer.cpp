@@ -1,0 +1,1 @@
+#include "client/customers/SelectCustomer.h"
