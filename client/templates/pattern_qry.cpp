@@ -21,8 +21,6 @@ TfrmPattern_qry::TfrmPattern_qry(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmPattern_qry"));
     setWindowTitle(QStringLiteral("模板_查询"));
-    if (frmDataModule)
-        frmDataModule->attach(ADOQryTotal, ProviderName.isEmpty() ? QStringLiteral("DataSetProvider1") : ProviderName);
     conditionsLayout()->addStretch(1);
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));

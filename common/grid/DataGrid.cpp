@@ -63,6 +63,7 @@ DataGrid::DataGrid(QWidget* parent)
     header->setHighlightSections(false);
     header->setSectionsClickable(true);
     header->setSortIndicator(-1, Qt::AscendingOrder); // rows in the data set's order until a click
+    header->setStretchLastSection(true); // no empty strip right of the last column
     setSortingEnabled(true);
 
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {

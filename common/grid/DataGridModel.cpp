@@ -1,4 +1,5 @@
 #include "common/grid/DataGridModel.h"
+#include "common/grid/GridFormat.h"
 
 #include "common/data/ClientDataSet.h"
 
@@ -84,7 +85,12 @@ bool DataGridModel::isNumeric(int column) const
     if (field < 0 || !m_dataSet)
         return false;
     const FieldType type = m_dataSet->rowSet().columns[field].type;
-    return type == FieldType::Integer || type == FieldType::Number;
+    if (type == FieldType::Integer || type == FieldType::Number)
+        return true;
+    // Amounts kept in text columns are numbers to the reader when the column
+    // shows them through a number format.
+    const QString& format = m_columns.value(column).displayFormat;
+    return !format.isEmpty() && DisplayFormat(format).kind() == DisplayFormat::Kind::Number;
 }
 
 bool DataGridModel::hasFooter() const

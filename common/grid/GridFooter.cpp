@@ -17,11 +17,30 @@ GridFooter::GridFooter(QHeaderView* header, DataGridModel* model, QWidget* paren
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     const auto repaint = [this] { update(); };
-    connect(model, &DataGridModel::footerChanged, this, repaint);
+    connect(model, &DataGridModel::footerChanged, this, [this] {
+        update();
+        describeForScreenReaders();
+    });
     connect(header, &QHeaderView::sectionResized, this, repaint);
     connect(header, &QHeaderView::sectionMoved, this, repaint);
     connect(header, &QHeaderView::geometriesChanged, this, repaint);
     connect(header, &QHeaderView::sectionCountChanged, this, repaint);
+}
+
+// Screen readers cannot read painted text: the footer's cells are also its
+// accessible description ("金额：1,234.00；单号：3").
+void GridFooter::describeForScreenReaders()
+{
+    QStringList cells;
+    for (int visual = 0; visual < m_header->count(); ++visual) {
+        const int column = m_header->logicalIndex(visual);
+        const QString text = m_model->footerText(column);
+        if (text.isEmpty() || m_header->isSectionHidden(column))
+            continue;
+        const QString title = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        cells.append(title.isEmpty() ? text : title + QStringLiteral("：") + text);
+    }
+    setAccessibleDescription(cells.join(QStringLiteral("；")));
 }
 
 int GridFooter::rowHeight() const

@@ -17,6 +17,8 @@ public:
     int rowHeight() const;
     // The cell rectangle of a grid column in this widget; empty when hidden.
     QRect cellRect(int column) const;
+    // Puts the footer's cells into its accessible description.
+    void describeForScreenReaders();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -12,8 +12,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <xlsxwriter.h>
@@ -41,21 +41,33 @@ QString errorText(lxw_error code)
 }
 
 // A unique new file in the temporary folder whose name starts with the title.
-QString newWorkbookPath(const QString& title, QString* error)
+// A file name made of the title: characters a file name cannot hold become '_'.
+QString workbookFileName(const QString& title)
 {
     QString stem;
     for (const QChar c : title.left(60))
         stem += (c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u' ') ? c : u'_';
     if (stem.trimmed().isEmpty())
         stem = QStringLiteral("表格");
-    const QDir folder(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
-    QTemporaryFile file(folder.filePath(stem + QStringLiteral("_XXXXXX.xlsx")));
-    file.setAutoRemove(false); // the spreadsheet program opens it after we are done
-    if (!file.open()) {
-        *error = file.errorString();
-        return {};
-    }
-    return file.fileName();
+    return stem + QStringLiteral(".xlsx");
+}
+
+// This user's own settings of the programs (not the shared ServerIP.ini).
+QSettings userSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Varnok"), QStringLiteral("QXD"));
+}
+
+const QString kLastFolderKey = QStringLiteral("export/lastFolder");
+
+// The folder of the last export, kept for this user between runs; the
+// documents folder the first time.
+QString lastExportFolder()
+{
+    const QString folder = userSettings().value(kLastFolderKey).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 // True unless the desktop positively has no program for .xlsx files. Opening
@@ -192,13 +204,18 @@ void GridToExcel(DataGrid* grid, const QString& title, QWidget* owner)
 {
     if (!grid)
         return;
-    QString path;
+    QString path = Dialogs::saveFileName(owner, QStringLiteral("导到Excel"),
+        QDir(lastExportFolder()).filePath(workbookFileName(title)), QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    if (path.isEmpty())
+        return; // the user chose not to save
+    if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        path += QStringLiteral(".xlsx");
+    userSettings().setValue(kLastFolderKey, QFileInfo(path).absolutePath());
     QString error;
     bool written = false;
     {
         WaitCursor wait;
-        path = newWorkbookPath(title, &error);
-        written = !path.isEmpty() && writeGridXlsx(grid, title, path, &error);
+        written = writeGridXlsx(grid, title, path, &error);
     }
     if (!written) {
         Dialogs::warning(owner, QStringLiteral("导出到Excel失败：%1").arg(error), QStringLiteral("提示"));

@@ -7,9 +7,10 @@ namespace qxd {
 
 class DataGrid;
 
-// "导到Excel": writes the grid's visible columns and every row of its data set
-// into a new workbook in the temporary folder and opens it with the desktop's
-// spreadsheet program; when there is none it says so and where the file is.
+// "导到Excel": asks where to save (starting in the folder of the last export),
+// writes the grid's visible columns and every row of its data set there and
+// opens it with the desktop's spreadsheet program; when there is none it says
+// so and where the file is. Nothing is written when the user cancels.
 void GridToExcel(DataGrid* grid, const QString& title, QWidget* owner);
 
 // Writes the workbook to path without opening it: one sheet named after the

@@ -28,6 +28,16 @@ QStyle::StandardPixmap iconFor(const QString& caption)
 
 } // namespace
 
+QIcon FormToolBar::uniformIcon(const QIcon& icon) const
+{
+    // Every picture drawn at the bar's size: a style's small pictures (16
+    // pixels) are scaled up, so captions line up under pictures of one size.
+    QPixmap picture = icon.pixmap(iconSize());
+    if (picture.size() != iconSize())
+        picture = icon.pixmap(QSize(64, 64)).scaled(iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return QIcon(picture); // the disabled look is derived from this picture
+}
+
 FormToolBar::FormToolBar(QWidget* parent)
     : QToolBar(parent)
 {
@@ -40,10 +50,11 @@ QToolButton* FormToolBar::addButton(const QString& name, const QString& caption,
 {
     auto* button = new QToolButton(this);
     button->setObjectName(name);
+    // No fixed accessible name: screen readers then read the caption, also
+    // after a form gives the button another one.
     button->setText(caption);
-    button->setAccessibleName(caption);
-    button->setIcon(
-        style()->standardIcon(standardIcon < 0 ? iconFor(caption) : QStyle::StandardPixmap(standardIcon)));
+    button->setIcon(uniformIcon(
+        style()->standardIcon(standardIcon < 0 ? iconFor(caption) : QStyle::StandardPixmap(standardIcon))));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     addWidget(button);

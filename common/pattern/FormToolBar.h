@@ -1,4 +1,5 @@
 #pragma once
+#include <QIcon>
 #include <QToolBar>
 
 class QToolButton;
@@ -15,6 +16,9 @@ public:
     QToolButton* addButton(const QString& name, const QString& caption, int standardIcon = -1);
     // Shows or hides a button of this bar (a tool bar shows its widgets through their actions).
     void setButtonVisible(QToolButton* button, bool visible);
+
+private:
+    QIcon uniformIcon(const QIcon& icon) const;
 };
 
 }  // namespace qxd

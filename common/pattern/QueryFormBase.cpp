@@ -7,6 +7,9 @@
 #include "common/commfunc/CommFuncUi.h"
 #include "common/grid/DataGrid.h"
 #include "common/grid/GridToExcel.h"
+#include "common/data/DataModule.h"
+#include "common/data/LoginState.h"
+#include "common/kit/FormHelp.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,7 +27,7 @@ QueryFormBase::QueryFormBase(const Names& names, QWidget* parent)
 
     ToolBar1 = new FormToolBar(this);
     ToolBtnQry = ToolBar1->addButton(QStringLiteral("ToolBtnQry"), QStringLiteral("查询"), QStyle::SP_FileDialogContentsView);
-    ToolBtnClear = ToolBar1->addButton(QStringLiteral("ToolBtnClear"), QStringLiteral("清空条件"), QStyle::SP_LineEditClearButton);
+    ToolBtnClear = ToolBar1->addButton(QStringLiteral("ToolBtnClear"), QStringLiteral("清空条件"), QStyle::SP_DialogResetButton);
     ToolBar1->addSeparator();
     ToolBtnBill = ToolBar1->addButton(QStringLiteral("ToolBtnBill"), QStringLiteral("单据"), QStyle::SP_FileIcon);
     ToolBtnExcel = ToolBar1->addButton(QStringLiteral("ToolBtnExcel"), QStringLiteral("导到Excel"), QStyle::SP_DialogSaveButton);
@@ -52,6 +55,10 @@ QueryFormBase::QueryFormBase(const Names& names, QWidget* parent)
     GroupBoxResult = new QGroupBox(names.resultTitle, this);
     GroupBoxResult->setObjectName(QStringLiteral("GroupBoxResult"));
     ADOQryTotal = new ClientDataSet(QStringLiteral("ADOQryTotal"), this);
+    // On the client's connection with its provider; a form elsewhere (the
+    // server's own viewer) binds it to its own source instead.
+    if (frmDataModule)
+        frmDataModule->attach(ADOQryTotal, ProviderName.isEmpty() ? QStringLiteral("DataSetProvider1") : ProviderName);
     DBGridTotal = new DataGrid(GroupBoxResult);
     DBGridTotal->setObjectName(QStringLiteral("DBGridTotal"));
     DBGridTotal->setDataSet(ADOQryTotal);
@@ -73,6 +80,7 @@ QueryFormBase::QueryFormBase(const Names& names, QWidget* parent)
     connect(ToolBtnExcel, &QToolButton::clicked, this, [this] { onExcel(); });
     connect(m_help, &QToolButton::clicked, this, [this] { onHelp(); });
     connect(ToolBtnExit, &QToolButton::clicked, this, &QWidget::close);
+    installHelpKey(this);
     resize(860, 560);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QRadioButton>
 
 namespace qxd {
@@ -29,15 +28,6 @@ Tfrmpattern_Qry1::Tfrmpattern_Qry1(QWidget* parent)
     radios->addWidget(RadioBtnDetail);
     conditionsLayout()->addWidget(GroupBox3);
     conditionsLayout()->addStretch(1);
-}
-
-void Tfrmpattern_Qry1::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1) {
-        onHelp();
-        return;
-    }
-    QueryFormBase::keyPressEvent(event);
 }
 
 }  // namespace qxd

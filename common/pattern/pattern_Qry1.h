@@ -21,9 +21,6 @@ public:
     QGroupBox* GroupBox3;
     QRadioButton* RadioBtnMain;
     QRadioButton* RadioBtnDetail;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace qxd

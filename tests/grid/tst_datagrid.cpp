@@ -163,6 +163,10 @@ void TestDataGrid::footersFollowTheDataSet()
     ds.FieldByName(QStringLiteral("F_JE")).setValue(QVariant());
     ds.Post();
     QCOMPARE(grid.footerText(2), QStringLiteral("￥100.30"));
+    // Screen readers read the footer's cells with their column titles.
+    QVERIFY2(grid.footer()->accessibleDescription().contains(QStringLiteral("￥100.30")),
+        qPrintable(grid.footer()->accessibleDescription()));
+    QVERIFY(grid.horizontalHeader()->stretchLastSection());
     ds.Delete();
     QCOMPARE(grid.footerText(1), QStringLiteral("4"));
 

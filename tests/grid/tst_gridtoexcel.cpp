@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -117,6 +119,7 @@ class TestGridToExcel : public QObject {
 private Q_SLOTS:
     void init()
     {
+        QStandardPaths::setTestMode(true); // the remembered folder stays out of the user's settings
         Dialogs::setTestMode(true);
         Dialogs::clearShown();
     }
@@ -124,7 +127,7 @@ private Q_SLOTS:
     void sheetNames_data();
     void sheetNames();
     void unwritablePathFails();
-    void opensTheWorkbook();
+    void asksWhereAndOpensTheWorkbook();
     void saysWhenNoSpreadsheetProgram();
 };
 
@@ -200,33 +203,55 @@ void TestGridToExcel::unwritablePathFails()
     QVERIFY(!QFileInfo::exists(path));
 }
 
-void TestGridToExcel::opensTheWorkbook()
+// Where the export keeps the last folder; test mode keeps it out of the user's own.
+QSettings exportSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Varnok"), QStringLiteral("QXD"));
+}
+
+void TestGridToExcel::asksWhereAndOpensTheWorkbook()
 {
     GridFixture fixture(customers());
     ClientDataSet& ds = fixture.dataSet;
     DataGrid& grid = fixture.grid;
     ds.setCurrentRow(1);
     declareColumns(grid);
+    QTemporaryDir folder;
+    exportSettings().setValue(QStringLiteral("export/lastFolder"), folder.path());
+    const QString chosen = folder.filePath(QStringLiteral("我的客户")); // no suffix typed
+    Dialogs::setNextFileName(chosen);
     GridToExcel(&grid, QStringLiteral("客户/列表"), nullptr);
 
-    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown().size(), 2);
+    const Dialogs::Shown asked = Dialogs::shown().first();
+    QCOMPARE(asked.kind, QStringLiteral("save-file"));
+    QVERIFY2(asked.text.contains(QStringLiteral("*.xlsx")), qPrintable(asked.text));
     const Dialogs::Shown opened = Dialogs::lastShown();
     QCOMPARE(opened.kind, QStringLiteral("open-url"));
     const QString path = QUrl(opened.text).toLocalFile();
-    QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("客户_列表")));
-    QCOMPARE(QFileInfo(path).absolutePath(),
-        QFileInfo(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).absoluteFilePath());
+    QCOMPARE(path, chosen + QStringLiteral(".xlsx"));
     QCOMPARE(readSheet(path).value(1).value(0), QStringLiteral("KH00000001")); // from the first row on
     QCOMPARE(ds.currentRow(), 1);
     QCOMPARE(grid.currentIndex().row(), 1);
     QVERIFY(!QApplication::overrideCursor());
-    QFile::remove(path);
+    // The folder is remembered for the next export.
+    QCOMPARE(exportSettings().value(QStringLiteral("export/lastFolder")).toString(), QFileInfo(path).absolutePath());
+
+    // Cancelling the question writes nothing and says nothing more.
+    Dialogs::clearShown();
+    Dialogs::setNextFileName(QString());
+    GridToExcel(&grid, QStringLiteral("客户"), nullptr);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1);
 }
 
 void TestGridToExcel::saysWhenNoSpreadsheetProgram()
 {
     GridFixture fixture(customers());
     DataGrid& grid = fixture.grid;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("客户.xlsx"));
+    Dialogs::setNextFileName(path);
     Dialogs::setNextOpenResult(false);
     GridToExcel(&grid, QStringLiteral("客户"), nullptr);
 
@@ -234,10 +259,8 @@ void TestGridToExcel::saysWhenNoSpreadsheetProgram()
     QCOMPARE(told.kind, QStringLiteral("message"));
     QCOMPARE(told.caption, QStringLiteral("提示"));
     QVERIFY(told.text.contains(QStringLiteral("LibreOffice Calc")));
-    const QString path = QUrl(Dialogs::shown().first().text).toLocalFile();
     QVERIFY(told.text.contains(path));
     QVERIFY(QFileInfo::exists(path)); // the workbook is kept for the user
-    QFile::remove(path);
 }
 
 QTEST_MAIN(TestGridToExcel)

@@ -13,6 +13,7 @@
 #include "common/pattern/pattern_Qry1.h"
 #include "client/templates/pattern_qry.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -134,6 +135,9 @@ int TestTemplates::count(const QString& sql, const QString& provider)
 void TestTemplates::emptyBrowseSetOffersOnlyNew()
 {
     CounterCard card;
+    // A button is announced by its caption, also after a form renames it.
+    card.ToolBtnIn->setText(QStringLiteral("单据"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(card.ToolBtnIn)->text(QAccessible::Name), QStringLiteral("单据"));
     QVERIFY(card.ToolBtnNew->isEnabled() && card.ToolButton1->isEnabled() && card.ToolBtnClose->isEnabled());
     for (QToolButton* b : {card.ToolBtnFirst, card.ToolBtnPrior, card.ToolBtnNext, card.ToolBtnLast, card.ToolBtnMod,
                            card.ToolBtnDel, card.ToolBtnPrint, card.ToolBtnSave, card.ToolBtnCancel, card.ToolBtnIn})
