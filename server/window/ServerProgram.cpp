@@ -19,6 +19,7 @@ int runWindowedServer(const QString& programFolder)
         Dialogs::warning(nullptr, QStringLiteral("客户管理服务端已经运行,请从任务栏的小图表中打开！"));
         return 1;
     }
+    QApplication::setApplicationDisplayName(serverApplicationTitle());
     // The window is mostly hidden: closing a message box must not end the server.
     QApplication::setQuitOnLastWindowClosed(false);
 

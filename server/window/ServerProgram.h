@@ -9,4 +9,10 @@ namespace qxd {
 // Needs a QApplication; returns the program's exit code.
 int runWindowedServer(const QString& programFolder);
 
+// The application title of the server program (task bar, message boxes).
+inline QString serverApplicationTitle()
+{
+    return QStringLiteral("Varnok客户管理服务端");
+}
+
 } // namespace qxd
