@@ -3,22 +3,22 @@
 #include "client/settings/StaffList.h"
 #include "client/settings/select_Depart.h"
 
+#include "common/commfunc/CommFunc.h"
+#include "common/core/SqlQuote.h"
 #include "common/data/ClientDataSet.h"
-#include "common/commfunc/CommFuncUi.h"
-#include "common/data/DataErrors.h"
-#include "common/grid/DataGrid.h"
 #include "common/data/DataModule.h"
+#include "common/data/LoginState.h"
+#include "common/grid/DataGrid.h"
+#include "common/kit/FormHelp.h"
+#include "common/kit/Picker.h"
+#include "common/pattern/FormToolBar.h"
 #include "common/ui/DialogFrame.h"
 #include "common/ui/Dialogs.h"
-#include "common/pattern/FormToolBar.h"
 #include "common/ui/LabeledEdit.h"
-#include "common/data/LoginState.h"
-#include "common/core/SqlQuote.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -78,59 +78,40 @@ TfrmSet_Person::TfrmSet_Person(QWidget* parent)
     layout->addLayout(list, 1);
     setFixedSize(440, 480);
 
-    connect(ToolBtnNew, &QToolButton::clicked, this, &TfrmSet_Person::startNew);
-    connect(ToolBtnMod, &QToolButton::clicked, this, &TfrmSet_Person::startModify);
-    connect(ToolBtnDel, &QToolButton::clicked, this, &TfrmSet_Person::deleteEmployee);
-    connect(ToolBtnSave, &QToolButton::clicked, this, &TfrmSet_Person::save);
-    connect(ToolBtnCancel, &QToolButton::clicked, this, &TfrmSet_Person::cancelEntry);
-    connect(ToolButton1, &QToolButton::clicked, this, [] { OpenHelpPage(); });
-    connect(ToolBtnClose, &QToolButton::clicked, this, &QWidget::close);
     connect(Button1, &QPushButton::clicked, this, &TfrmSet_Person::chooseDepartment);
-    connect(DBGridEh1, &DataGrid::currentRowChanged, this, [this] {
-        if (m_mode.isEmpty())
-            showRow();
+
+    RecordButtons buttons;
+    buttons.add = ToolBtnNew;
+    buttons.modify = ToolBtnMod;
+    buttons.remove = ToolBtnDel;
+    buttons.save = ToolBtnSave;
+    buttons.cancel = ToolBtnCancel;
+    buttons.help = ToolButton1;
+    buttons.close = ToolBtnClose;
+    buttons.browseOnly = { DBGridEh1 };
+    RecordCardTexts texts;
+    texts.writeLog = false;
+    texts.saveFailure = QStringLiteral("保存失败！");
+    texts.deleteFailure = QStringLiteral("删除失败！");
+    texts.deleteQuestion.clear();
+    texts.cancelNewQuestion.clear();
+    texts.cancelModifyQuestion.clear();
+    texts.closeQuestion = QStringLiteral("当前员工信息未保存，确定要关闭吗?");
+    texts.loadFailure = QStringLiteral("读取员工失败！");
+    m_card = new RecordCard(this, this, ClientDataSet1, buttons, texts);
+    connect(DBGridEh1, &DataGrid::currentRowChanged, m_card, [this] {
+        if (!m_card->isEditing())
+            m_card->showCurrent();
     });
-
-    reloadList({});
-    setEditState(false);
-    showRow();
+    installHelpKey(this);
+    // By department, and within it by number (the column holds text).
+    m_card->open(staffListSql(QStringLiteral("YGJC"))
+        + QStringLiteral(" order by JCGL_YGWH.BMCODE, cast(YGCODE as integer), YGCODE"));
 }
 
-QString TfrmSet_Person::firstFreeCode(const QStringList& codesInUse)
-{
-    QSet<qint64> used;
-    for (const QString& code : codesInUse) {
-        bool isNumber = false;
-        const qint64 number = code.trimmed().toLongLong(&isNumber);
-        if (isNumber && number > 0)
-            used.insert(number);
-    }
-    qint64 free = 1;
-    while (used.contains(free))
-        ++free;
-    return QString::number(free);
-}
-
-void TfrmSet_Person::setEditState(bool editing)
-{
-    const bool hasRow = ClientDataSet1->Active() && !ClientDataSet1->IsEmpty();
-    ToolBtnNew->setEnabled(!editing);
-    ToolBtnMod->setEnabled(!editing && hasRow);
-    ToolBtnDel->setEnabled(!editing && hasRow);
-    DBGridEh1->setEnabled(!editing);
-    ToolBtnSave->setEnabled(editing);
-    ToolBtnCancel->setEnabled(editing);
-    Button1->setEnabled(editing);
-    LabeledEdit1->setReadOnly(!editing);
-}
-
-void TfrmSet_Person::showRow()
+void TfrmSet_Person::showRecord()
 {
     ClientDataSet& rows = *ClientDataSet1;
-    if (!rows.Active() || rows.currentRow() < 0) {
-        clearForm();
-        return;
-    }
     m_employeeCode = rows.FieldByName(QStringLiteral("YGCODE")).AsString();
     LabeledEdit1->setText(rows.FieldByName(QStringLiteral("YGJC")).AsString());
     m_departmentCode = rows.FieldByName(QStringLiteral("BMCODE")).AsString();
@@ -139,130 +120,74 @@ void TfrmSet_Person::showRow()
 
 void TfrmSet_Person::clearForm()
 {
-    m_mode.clear();
     m_employeeCode.clear();
     m_departmentCode.clear();
     LabeledEdit1->clear();
     LabeledEdit2->clear();
 }
 
-void TfrmSet_Person::reloadList(const QString& selectCode)
+void TfrmSet_Person::setEntryEnabled(bool editing)
 {
-    try {
-        OpenSQLText(*ClientDataSet1,
-            staffListSql(QStringLiteral("YGJC")) + QStringLiteral(" order by JCGL_YGWH.BMCODE"));
-        if (!selectCode.isEmpty())
-            ClientDataSet1->Locate(QStringLiteral("YGCODE"), selectCode);
-    } catch (const DataError& error) {
-        ShowFailure(this, QStringLiteral("读取员工失败！"), error);
-    }
-}
-
-void TfrmSet_Person::startNew()
-{
-    clearForm();
-    setEditState(true);
-    m_mode = QStringLiteral("NEW");
-    LabeledEdit1->setFocus();
-}
-
-void TfrmSet_Person::startModify()
-{
-    if (m_employeeCode.isEmpty())
-        return;
-    setEditState(true);
-    m_mode = QStringLiteral("MOD");
-    LabeledEdit1->setFocus();
-}
-
-void TfrmSet_Person::cancelEntry()
-{
-    clearForm();
-    setEditState(false);
-    showRow();
+    LabeledEdit1->setReadOnly(!editing);
+    Button1->setEnabled(editing);
+    if (editing)
+        LabeledEdit1->setFocus();
 }
 
 void TfrmSet_Person::chooseDepartment()
 {
-    TfrmSelect_Depart picker(this);
-    picker.exec();
-    if (!DialogConfirmed)
-        return;
-    DialogConfirmed = false;
-    LabeledEdit2->setText(picker.departmentName());
-    m_departmentCode = picker.departmentCode();
+    if (const auto department = pick<TfrmSelect_Depart>(this)) {
+        LabeledEdit2->setText(department->name);
+        m_departmentCode = department->code;
+    }
 }
 
-QString TfrmSet_Person::nextFreeCode()
+bool TfrmSet_Person::checkEntry()
 {
-    ClientDataSet& codes = *frmDataModule->ADOQryComm2;
-    OpenSQLText(codes, QStringLiteral("select YGCODE from JCGL_YGWH"));
-    QStringList inUse;
-    for (; !codes.Eof(); codes.Next())
-        inUse.append(codes.FieldByName(QStringLiteral("YGCODE")).AsString());
-    return firstFreeCode(inUse);
-}
-
-void TfrmSet_Person::save()
-{
-    const QString name = LabeledEdit1->text().trimmed();
-    if (name.isEmpty()) {
+    if (LabeledEdit1->text().trimmed().isEmpty()) {
         Dialogs::information(this, QStringLiteral("请填入员工名称！"));
         LabeledEdit1->setFocus();
-        return;
+        return false;
     }
     if (LabeledEdit2->text().trimmed().isEmpty() || m_departmentCode.isEmpty()) {
         Dialogs::information(this, QStringLiteral("请选择部门！"));
         Button1->setFocus();
-        return;
+        return false;
     }
-    QString code = m_employeeCode;
-    try {
-        if (m_mode == QLatin1String("NEW")) {
-            code = nextFreeCode();
-            ExecSQLText(*frmDataModule->ADOQryComm,
-                QStringLiteral("insert into JCGL_YGWH(YGCODE, YGJC, BMCODE) values(%1, %2, %3)")
-                    .arg(sqlQuote(code), sqlQuote(name), sqlQuote(m_departmentCode)));
-        } else {
-            ExecSQLText(*frmDataModule->ADOQryComm,
-                QStringLiteral("update JCGL_YGWH set YGJC = %1, BMCODE = %2 where YGCODE = %3")
-                    .arg(sqlQuote(name), sqlQuote(m_departmentCode), sqlQuote(code)));
-        }
-    } catch (const DataError& error) {
-        ShowFailure(this, QStringLiteral("保存失败！"), error);
-        return; // still in the edit state, nothing lost
-    }
-    clearForm();
-    reloadList(code);
-    setEditState(false);
-    showRow();
+    return true;
 }
 
-void TfrmSet_Person::deleteEmployee()
+void TfrmSet_Person::writeRecord(RecordOperation operation)
 {
-    if (m_employeeCode.isEmpty())
-        return;
-    const int row = ClientDataSet1->currentRow();
-    try {
+    const QString name = LabeledEdit1->text().trimmed();
+    switch (operation) {
+    case RecordOperation::Insert: {
+        // Read inside the save's transaction, which holds the database from this
+        // read on: a second workstation waits, then reads this row. A number taken
+        // all the same is refused by the key, and the entry stays for the next try.
+        const QString code = FirstFreeCode(
+            *frmDataModule->ADOQryComm2, QStringLiteral("JCGL_YGWH"), QStringLiteral("YGCODE"));
+        ExecSQLText(*frmDataModule->ADOQryComm,
+            QStringLiteral("insert into JCGL_YGWH(YGCODE, YGJC, BMCODE) values(%1, %2, %3)")
+                .arg(sqlQuote(code), sqlQuote(name), sqlQuote(m_departmentCode)));
+        m_employeeCode = code;
+        break;
+    }
+    case RecordOperation::Update:
+        ExecSQLText(*frmDataModule->ADOQryComm,
+            QStringLiteral("update JCGL_YGWH set YGJC = %1, BMCODE = %2 where YGCODE = %3")
+                .arg(sqlQuote(name), sqlQuote(m_departmentCode), sqlQuote(m_employeeCode)));
+        break;
+    case RecordOperation::Delete:
         ExecSQLText(*frmDataModule->ADOQryComm,
             QStringLiteral("delete from JCGL_YGWH where YGCODE = ") + sqlQuote(m_employeeCode));
-    } catch (const DataError& error) {
-        ShowFailure(this, QStringLiteral("删除失败！"), error);
-        return;
+        break;
     }
-    clearForm();
-    reloadList({});
-    // The row that took the deleted one's place, or the new last row.
-    if (!ClientDataSet1->IsEmpty())
-        ClientDataSet1->setCurrentRow(qMin(row, ClientDataSet1->RecordCount() - 1));
-    setEditState(false);
-    showRow();
 }
 
 void TfrmSet_Person::reject()
 {
-    if (Dialogs::mayClose(
-            this, ToolBtnSave->isEnabled(), QStringLiteral("当前员工信息未保存，确定要关闭吗?")))
+    if (m_card->mayClose())
         QDialog::reject();
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "common/kit/RecordCard.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -12,16 +14,12 @@ class FormToolBar;
 class LabeledEdit;
 
 // Staff maintenance "员工设置": the list of employees with their departments and
-// an entry strip above it. "新增" and "修改" switch to the edit state, "保存"
-// stores the entry, "删除" removes the highlighted employee.
-class TfrmSet_Person : public QDialog {
+// an entry strip above it, on the kit's RecordCard. Changes are not logged, and
+// "删除" removes the highlighted employee without asking.
+class TfrmSet_Person : public QDialog, private RecordCardForm {
     Q_OBJECT
 public:
     explicit TfrmSet_Person(QWidget* parent = nullptr);
-
-    // The smallest positive employee number not in use, given the numbers in use;
-    // codes that are not whole numbers are passed over.
-    static QString firstFreeCode(const QStringList& codesInUse);
 
     FormToolBar* ToolBar1;
     QToolButton* ToolBtnNew;
@@ -41,19 +39,19 @@ protected:
     void reject() override;
 
 private:
-    void setEditState(bool editing);
-    void showRow();
-    void clearForm();
-    void reloadList(const QString& selectCode);
-    void startNew();
-    void startModify();
-    void cancelEntry();
     void chooseDepartment();
-    void save();
-    void deleteEmployee();
-    QString nextFreeCode();
 
-    QString m_mode; // "NEW", "MOD" or empty
+    // RecordCardForm
+    void showRecord() override;
+    void clearForm() override;
+    void setEntryEnabled(bool editing) override;
+    bool checkEntry() override;
+    void writeRecord(RecordOperation operation) override;
+    QString logRemark(RecordOperation) const override { return {}; }
+    QString recordKey() const override { return m_employeeCode; }
+    QString keyField() const override { return QStringLiteral("YGCODE"); }
+
+    RecordCard* m_card;
     QString m_employeeCode;
     QString m_departmentCode;
 };

@@ -1,12 +1,13 @@
 #include "client/settings/Set_User.h"
 
-#include "common/data/ClientDataSet.h"
 #include "common/commfunc/CommFuncUi.h"
+#include "common/core/SqlQuote.h"
+#include "common/data/ClientDataSet.h"
 #include "common/data/DataModule.h"
+#include "common/kit/FormHelp.h"
 #include "common/ui/DialogFrame.h"
 #include "common/ui/Dialogs.h"
 #include "common/ui/LabeledEdit.h"
-#include "common/core/SqlQuote.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -107,6 +108,7 @@ TfrmSet_User::TfrmSet_User(QWidget* parent)
     connect(BitBtn3, &QPushButton::clicked, this, &TfrmSet_User::changePassword);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::close);
     connect(BitBtn4, &QPushButton::clicked, this, &QDialog::close);
+    installHelpKey(this);
 }
 
 void TfrmSet_User::addUser()

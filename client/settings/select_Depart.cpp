@@ -2,14 +2,14 @@
 
 #include "client/settings/DepartmentTree.h"
 
-#include "common/data/ClientDataSet.h"
 #include "common/commfunc/CommFuncUi.h"
+#include "common/core/SqlQuote.h"
+#include "common/data/ClientDataSet.h"
 #include "common/data/DataErrors.h"
 #include "common/data/DataModule.h"
-#include "common/ui/Dialogs.h"
-#include "common/pattern/FormToolBar.h"
 #include "common/data/LoginState.h"
-#include "common/core/SqlQuote.h"
+#include "common/pattern/FormToolBar.h"
+#include "common/ui/Dialogs.h"
 
 #include <QToolButton>
 
@@ -20,7 +20,6 @@ TfrmSelect_Depart::TfrmSelect_Depart(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmSelect_Depart"));
     setWindowTitle(QStringLiteral("请选择部门"));
-    DialogConfirmed = false;
     ToolBtnSelect = ToolBar1->addButton(QStringLiteral("ToolBtnSelect"), QStringLiteral("选择"));
     ToolBtnExit = ToolBar1->addButton(QStringLiteral("ToolBtnExit"), QStringLiteral("关闭"));
     TreeViewDetail->setAccessibleName(QStringLiteral("部门"));
@@ -51,8 +50,7 @@ void TfrmSelect_Depart::choose()
             Dialogs::information(this, QStringLiteral("该部门已被删除，请重新选择！"));
             return;
         }
-        m_code = code;
-        m_name = frmDataModule->ADOQryComm->FieldByName(QStringLiteral("BMMC")).AsString();
+        m_choice = { code, frmDataModule->ADOQryComm->FieldByName(QStringLiteral("BMMC")).AsString() };
     }
     DialogConfirmed = true;
     accept();

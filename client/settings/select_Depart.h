@@ -5,17 +5,25 @@ class QToolButton;
 
 namespace qxd {
 
-// The department picker "请选择部门". After it closes DialogConfirmed tells
-// whether "选择" was used; the choice is departmentName() / departmentCode(),
-// both empty when the root "All" was chosen (no department). A chosen
-// department is also the current row of ADOQryComm (BMCODE, BMMC).
+// The department picker "请选择部门", called through pick<TfrmSelect_Depart>(parent):
+//
+//     if (const auto department = pick<TfrmSelect_Depart>(this))
+//         LabeledEdit2->setText(department->name);
+//
+// The choice is empty (code and name) when the root "All" was chosen: no
+// department. A chosen department is also the current row of ADOQryComm
+// (BMCODE, BMMC).
 class TfrmSelect_Depart : public CodeTreeDialog {
     Q_OBJECT
 public:
+    struct Choice {
+        QString code;
+        QString name;
+    };
+
     explicit TfrmSelect_Depart(QWidget* parent = nullptr);
 
-    QString departmentName() const { return m_name; }
-    QString departmentCode() const { return m_code; }
+    Choice choice() const { return m_choice; }
 
     QToolButton* ToolBtnSelect;
     QToolButton* ToolBtnExit;
@@ -23,8 +31,7 @@ public:
 private:
     void choose();
 
-    QString m_name;
-    QString m_code;
+    Choice m_choice;
 };
 
 } // namespace qxd

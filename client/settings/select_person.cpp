@@ -3,16 +3,17 @@
 #include "client/settings/StaffList.h"
 #include "client/settings/select_Depart.h"
 
-#include "common/data/ClientDataSet.h"
 #include "common/commfunc/CommFuncUi.h"
+#include "common/core/SqlQuote.h"
+#include "common/data/ClientDataSet.h"
 #include "common/data/DataErrors.h"
-#include "common/grid/DataGrid.h"
 #include "common/data/DataModule.h"
+#include "common/data/LoginState.h"
+#include "common/grid/DataGrid.h"
+#include "common/kit/Picker.h"
+#include "common/pattern/FormToolBar.h"
 #include "common/ui/DialogFrame.h"
 #include "common/ui/Dialogs.h"
-#include "common/pattern/FormToolBar.h"
-#include "common/data/LoginState.h"
-#include "common/core/SqlQuote.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,26 +75,22 @@ TfrmSelect_Person::TfrmSelect_Person(QWidget* parent)
     connect(BitBtnDepart, &QPushButton::clicked, this, &TfrmSelect_Person::chooseDepartment);
 
     listStaff();
-    DialogConfirmed = false;
 }
 
-QString TfrmSelect_Person::employeeName() const
+TfrmSelect_Person::Choice TfrmSelect_Person::choice() const
 {
     if (!ADOQryResult->Active() || ADOQryResult->currentRow() < 0)
         return {};
-    return ADOQryResult->FieldByName(QStringLiteral("N_EMPL_NAME")).AsString();
+    const auto field
+        = [this](const char* name) { return ADOQryResult->FieldByName(QLatin1String(name)).AsString(); };
+    return { field("YGCODE"), field("N_EMPL_NAME"), field("BMCODE"), field("BMMC") };
 }
 
 void TfrmSelect_Person::chooseDepartment()
 {
-    {
-        TfrmSelect_Depart picker(this);
-        picker.exec();
-        if (DialogConfirmed) {
-            DialogConfirmed = false;
-            EditDepart->setText(picker.departmentName());
-            m_departmentCode = picker.departmentCode();
-        }
+    if (const auto department = pick<TfrmSelect_Depart>(this)) {
+        EditDepart->setText(department->name);
+        m_departmentCode = department->code;
     }
     listStaff();
 }

@@ -12,16 +12,23 @@ class ClientDataSet;
 class DataGrid;
 class FormToolBar;
 
-// The staff picker "请选择人员", optionally narrowed to one department. After it
-// closes DialogConfirmed tells whether an employee was chosen; the choice is the
-// current row of ADOQryResult (YGCODE, N_EMPL_NAME, BMCODE, BMMC).
+// The staff picker "请选择人员", optionally narrowed to one department; called
+// through pick<TfrmSelect_Person>(parent). The choice is the current row of
+// ADOQryResult (YGCODE, N_EMPL_NAME, BMCODE, BMMC).
 class TfrmSelect_Person : public QDialog {
     Q_OBJECT
 public:
+    struct Choice {
+        QString code;
+        QString name;
+        QString departmentCode;
+        QString departmentName; // empty for an employee without a department
+    };
+
     explicit TfrmSelect_Person(QWidget* parent = nullptr);
 
-    // The chosen employee's name (N_EMPL_NAME of the current row).
-    QString employeeName() const;
+    // The employee of the current row (empty when there is none).
+    Choice choice() const;
 
     FormToolBar* ToolBar1;
     QToolButton* ToolBtnSelect;

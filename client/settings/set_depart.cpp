@@ -4,11 +4,11 @@
 
 #include "common/commfunc/CommFuncUi.h"
 #include "common/data/DataErrors.h"
-#include "common/ui/Dialogs.h"
-#include "common/pattern/FormToolBar.h"
 #include "common/data/LoginState.h"
+#include "common/kit/FormHelp.h"
+#include "common/pattern/FormToolBar.h"
+#include "common/ui/Dialogs.h"
 
-#include <QShortcut>
 #include <QToolButton>
 
 namespace qxd {
@@ -42,8 +42,7 @@ TfrmSet_Depart::TfrmSet_Depart(QWidget* parent)
     connect(ToolBtnDel, &QToolButton::clicked, this, &TfrmSet_Depart::deleteDepartment);
     connect(ToolBtnMod, &QToolButton::clicked, this, &TfrmSet_Depart::renameDepartment);
     connect(ToolButtonHelp, &QToolButton::clicked, this, [] { OpenHelpPage(); });
-    connect(
-        new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, [] { OpenHelpPage(); });
+    installHelpKey(this);
     connect(ToolBtnExit, &QToolButton::clicked, this, &QWidget::close);
     loadTree(QStringLiteral("读取部门失败！"));
 }
@@ -60,11 +59,8 @@ void TfrmSet_Depart::addDepartment(bool child)
         return;
     QString code;
     try {
-        RunInTransaction([&] {
-            code = departmentTree().insertRow(name, TreeViewDetail->parentCodeFor(parent));
-            LogRemark = QStringLiteral("部门维护,新增部门：") + name;
-            WriteLog(kLogSubsystem, LogRemark, QStringLiteral("新增"));
-        });
+        RunLogged(kLogSubsystem, QStringLiteral("部门维护,新增部门：") + name, QStringLiteral("新增"),
+            [&] { code = departmentTree().insertRow(name, TreeViewDetail->parentCodeFor(parent)); });
     } catch (const DataError& error) {
         ShowFailure(this, QStringLiteral("新增失败！"), error);
         return;
@@ -83,11 +79,8 @@ void TfrmSet_Depart::deleteDepartment()
     }
     const QString name = current->text(0);
     try {
-        RunInTransaction([&] {
-            departmentTree().deleteRow(CodeTreeView::codeOf(current));
-            LogRemark = QStringLiteral("部门维护,删除部门：") + name;
-            WriteLog(kLogSubsystem, LogRemark, QStringLiteral("删除"));
-        });
+        RunLogged(kLogSubsystem, QStringLiteral("部门维护,删除部门：") + name, QStringLiteral("删除"),
+            [&] { departmentTree().deleteRow(CodeTreeView::codeOf(current)); });
     } catch (const DataError& error) {
         // The database refuses a department that still has staff or sub-departments.
         for (const QString& refusal : { kHasStaff, kHasChildren })
@@ -113,11 +106,8 @@ void TfrmSet_Depart::renameDepartment()
     if (name.isEmpty() || name == oldName)
         return; // cancelled or unchanged: nothing to store or log
     try {
-        RunInTransaction([&] {
-            departmentTree().renameRow(code, name);
-            LogRemark = QStringLiteral("部门维护,修改部门：") + name;
-            WriteLog(kLogSubsystem, LogRemark, QStringLiteral("修改"));
-        });
+        RunLogged(kLogSubsystem, QStringLiteral("部门维护,修改部门：") + name, QStringLiteral("修改"),
+            [&] { departmentTree().renameRow(code, name); });
     } catch (const DataError& error) {
         ShowFailure(this, QStringLiteral("修改失败！"), error);
         return;

@@ -1,22 +1,21 @@
 #include "client/settings/set_zt.h"
 
-#include "common/data/ClientDataSet.h"
 #include "common/commfunc/CommFuncUi.h"
+#include "common/core/SqlQuote.h"
+#include "common/data/ClientDataSet.h"
 #include "common/data/DataErrors.h"
-#include "common/grid/DataGrid.h"
 #include "common/data/DataModule.h"
+#include "common/data/LoginState.h"
+#include "common/grid/DataGrid.h"
+#include "common/kit/FormHelp.h"
+#include "common/pattern/FormToolBar.h"
 #include "common/ui/DialogFrame.h"
 #include "common/ui/Dialogs.h"
-#include "common/pattern/FormToolBar.h"
 #include "common/ui/LabeledEdit.h"
-#include "common/data/LoginState.h"
-#include "common/core/SqlQuote.h"
 
 #include <QDate>
 #include <QFormLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QSet>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
@@ -31,7 +30,6 @@ const QString kBaseProvider = QStringLiteral("DataSetProviderBase");
 const QString kListSql = QStringLiteral("select * from ZT order by ZTBH asc");
 const QString kListFailure = QStringLiteral("读取帐套失败！");
 const QString kSaveFailure = QStringLiteral("保存失败！");
-const QString kBaseTransaction = QStringLiteral("StingBaseZT");
 
 QString today()
 {
@@ -62,6 +60,7 @@ TfrmSet_zt::TfrmSet_zt(QWidget* parent)
 
     EditUser_Name = new LabeledEdit(QStringLiteral("EditUser_Name"), QStringLiteral("帐套名称："));
     EditNum = new LabeledEdit(QStringLiteral("EditNum"), QStringLiteral("帐套号："));
+    EditNum->setReadOnly(true);
     EditReal_Name = new LabeledEdit(QStringLiteral("EditReal_Name"), QStringLiteral("备注："));
     auto* fields = new QFormLayout;
     fields->setContentsMargins(12, 8, 12, 4);
@@ -98,17 +97,44 @@ TfrmSet_zt::TfrmSet_zt(QWidget* parent)
     layout->addWidget(StatusBar1);
     resize(420, 360);
 
-    connect(ToolBtnAdd, &QToolButton::clicked, this, &TfrmSet_zt::onAdd);
-    connect(ToolBtnDel, &QToolButton::clicked, this, &TfrmSet_zt::onDelete);
-    connect(ToolBtnMod, &QToolButton::clicked, this, &TfrmSet_zt::onModify);
-    connect(ToolBtnSave, &QToolButton::clicked, this, &TfrmSet_zt::onSave);
-    connect(ToolBtnCancel, &QToolButton::clicked, this, &TfrmSet_zt::onCancel);
-    connect(ToolBtnHelp, &QToolButton::clicked, this, [] { OpenHelpPage(); });
-    connect(ToolBtnExit, &QToolButton::clicked, this, &QDialog::close);
-    connect(DBGridResult, &DataGrid::currentRowChanged, this, [this] {
-        showRow();
-        setBrowseState();
+    RecordButtons buttons;
+    buttons.add = ToolBtnAdd;
+    buttons.modify = ToolBtnMod;
+    buttons.remove = ToolBtnDel;
+    buttons.save = ToolBtnSave;
+    buttons.cancel = ToolBtnCancel;
+    buttons.help = ToolBtnHelp;
+    buttons.close = ToolBtnExit;
+    buttons.browseOnly = { DBGridResult };
+    RecordCardTexts texts;
+    texts.logSubsystem = QStringLiteral("系统功能");
+    texts.transactionMethod = QStringLiteral("StingBaseZT");
+    texts.saveFailure = kSaveFailure;
+    texts.deleteFailure = QStringLiteral("该帐套正在使用，不能删除！");
+    texts.deleteQuestion = QStringLiteral("确实要删除该帐套吗?");
+    texts.cancelNewQuestion.clear();
+    texts.cancelModifyQuestion.clear();
+    texts.closeQuestion = QStringLiteral("当前帐套信息未保存，确定要关闭吗?");
+    texts.loadFailure = kListFailure;
+    m_card = new RecordCard(this, this, ADOQryResult, buttons, texts);
+    // The card has no place for the refusals before "增加", "修改" and "删除", nor
+    // for undoing the file of a save that failed after creating it: it keeps
+    // these buttons' states, the form takes their clicks and calls the card.
+    const std::pair<QToolButton*, void (TfrmSet_zt::*)()> ownSteps[] = {
+        { ToolBtnAdd, &TfrmSet_zt::onAdd },
+        { ToolBtnMod, &TfrmSet_zt::onModify },
+        { ToolBtnSave, &TfrmSet_zt::onSave },
+        { ToolBtnDel, &TfrmSet_zt::onDelete },
+    };
+    for (const auto& [button, step] : ownSteps) {
+        disconnect(button, &QToolButton::clicked, m_card, nullptr);
+        connect(button, &QToolButton::clicked, this, step);
+    }
+    connect(DBGridResult, &DataGrid::currentRowChanged, m_card, [this] {
+        if (!m_card->isEditing())
+            m_card->showCurrent();
     });
+    installHelpKey(this);
 }
 
 TfrmSet_zt::~TfrmSet_zt()
@@ -118,20 +144,19 @@ TfrmSet_zt::~TfrmSet_zt()
 
 bool TfrmSet_zt::openAccountSets()
 {
-    const bool opened = RunShowingFailure(this, kListFailure, [this] {
+    const bool connected = RunShowingFailure(this, kListFailure, [this] {
         frmDataModule->callServer(QStringLiteral("ConnectBaseZT"));
         m_baseConnected = true;
-        reopenList({});
     });
-    if (!opened)
-        releaseBaseDatabase();
-    return opened;
+    if (connected && m_card->open(kListSql))
+        return true;
+    releaseBaseDatabase();
+    return false;
 }
 
 void TfrmSet_zt::reject()
 {
-    if (!Dialogs::mayClose(
-            this, ToolBtnSave->isEnabled(), QStringLiteral("当前帐套信息未保存，确定要关闭吗?")))
+    if (!m_card->mayClose())
         return;
     releaseBaseDatabase();
     QDialog::reject();
@@ -149,56 +174,25 @@ void TfrmSet_zt::releaseBaseDatabase()
     }
 }
 
-void TfrmSet_zt::keyPressEvent(QKeyEvent* event)
+void TfrmSet_zt::showRecord()
 {
-    if (event->key() == Qt::Key_F1) {
-        OpenHelpPage();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void TfrmSet_zt::setBrowseState()
-{
-    const bool hasRows = !ADOQryResult->IsEmpty();
-    ToolBtnAdd->setEnabled(true);
-    ToolBtnDel->setEnabled(hasRows);
-    ToolBtnMod->setEnabled(hasRows);
-    ToolBtnSave->setEnabled(false);
-    ToolBtnCancel->setEnabled(false);
-    if (!hasRows)
-        clearBoxes();
-    for (LabeledEdit* edit : { EditNum, EditUser_Name, EditReal_Name })
-        edit->setReadOnly(true);
-    DBGridResult->setEnabled(true);
-}
-
-void TfrmSet_zt::setEditState()
-{
-    ToolBtnAdd->setEnabled(false);
-    ToolBtnDel->setEnabled(false);
-    ToolBtnMod->setEnabled(false);
-    ToolBtnSave->setEnabled(true);
-    ToolBtnCancel->setEnabled(true);
-    EditUser_Name->setReadOnly(false);
-    EditReal_Name->setReadOnly(false);
-    DBGridResult->setEnabled(false);
-    EditUser_Name->setFocus();
-}
-
-void TfrmSet_zt::showRow()
-{
-    if (ADOQryResult->IsEmpty())
-        return;
     EditNum->setText(ADOQryResult->FieldByName(QStringLiteral("ztbh")).AsString());
     EditUser_Name->setText(ADOQryResult->FieldByName(QStringLiteral("ztmc")).AsString());
     EditReal_Name->setText(ADOQryResult->FieldByName(QStringLiteral("bz")).AsString());
 }
 
-void TfrmSet_zt::clearBoxes()
+void TfrmSet_zt::clearForm()
 {
     for (LabeledEdit* edit : { EditNum, EditUser_Name, EditReal_Name })
         edit->clear();
+}
+
+void TfrmSet_zt::setEntryEnabled(bool editing)
+{
+    EditUser_Name->setReadOnly(!editing);
+    EditReal_Name->setReadOnly(!editing);
+    if (editing)
+        EditUser_Name->setFocus();
 }
 
 bool TfrmSet_zt::selectedIsCurrentAccountSet() const
@@ -206,34 +200,16 @@ bool TfrmSet_zt::selectedIsCurrentAccountSet() const
     return EditNum->text() == LoginAccountSet.section(u'.', 0, 0);
 }
 
-void TfrmSet_zt::reopenList(const QString& number)
-{
-    OpenSQLText(*ADOQryResult, kListSql);
-    if (!number.isEmpty())
-        ADOQryResult->Locate(QStringLiteral("ztbh"), number);
-    showRow();
-    setBrowseState();
-}
-
 void TfrmSet_zt::onAdd()
 {
-    RunShowingFailure(this, kListFailure, [this] {
-        OpenSQLText(*ADOQuery1, QStringLiteral("select * from ZT"));
-        if (ADOQuery1->RecordCount() >= kMaxAccountSets) {
-            Dialogs::information(this, QStringLiteral("帐套数量不能多于10个！"), QString());
-            return;
-        }
-        QSet<qint64> used;
-        for (ADOQuery1->First(); !ADOQuery1->Eof(); ADOQuery1->Next())
-            used.insert(ADOQuery1->FieldByName(QStringLiteral("ZTBH")).AsInteger());
-        qint64 number = 1;
-        while (used.contains(number))
-            ++number;
-        m_newNumber = QString::number(number);
-        m_mode = Mode::Add;
-        clearBoxes();
-        setEditState();
-    });
+    if (!RunShowingFailure(
+            this, kListFailure, [this] { OpenSQLText(*ADOQuery1, QStringLiteral("select ZTBH from ZT")); }))
+        return;
+    if (ADOQuery1->RecordCount() >= kMaxAccountSets) {
+        Dialogs::information(this, QStringLiteral("帐套数量不能多于10个！"), QString());
+        return;
+    }
+    m_card->startNew();
 }
 
 void TfrmSet_zt::onModify()
@@ -242,143 +218,122 @@ void TfrmSet_zt::onModify()
         Dialogs::information(this, QStringLiteral("当前帐套名称不能修改!"));
         return;
     }
-    m_mode = Mode::Modify;
-    setEditState();
+    m_card->startModify();
 }
 
+void TfrmSet_zt::onDelete()
+{
+    if (!m_card->hasRecord())
+        return;
+    if (selectedIsCurrentAccountSet()) {
+        Dialogs::information(this, QStringLiteral("当前帐套不能删除!"));
+        return;
+    }
+    if (EditNum->text() == QLatin1String("1")) {
+        Dialogs::information(this, QStringLiteral("基础帐套不能删除！"), QString());
+        return;
+    }
+    m_card->remove();
+}
+
+// The row and the database file come into being together: a copy that fails
+// leaves no row (writeRecord), and a row that is not committed leaves no copy.
 void TfrmSet_zt::onSave()
+{
+    if (!m_card->save() && !m_uncommittedCopy.isEmpty()) {
+        try {
+            frmDataModule->callServer(QStringLiteral("DelZT"), { m_uncommittedCopy });
+        } catch (const DataError&) {
+            // A stray copy is replaced when this number is created again.
+        }
+    }
+    m_uncommittedCopy.clear();
+}
+
+bool TfrmSet_zt::checkEntry()
 {
     const QString name = EditUser_Name->text().trimmed();
     if (name.isEmpty()) {
         Dialogs::information(this, QStringLiteral("帐套名称不能为空!"));
         EditUser_Name->setFocus();
-        return;
+        return false;
     }
-    const bool adding = m_mode == Mode::Add;
-    const QString selectedName = adding || ADOQryResult->IsEmpty()
-        ? QString()
-        : ADOQryResult->FieldByName(QStringLiteral("ztmc")).AsString();
+    const bool adding = m_card->state() == RecordState::New;
+    if (!adding && name == ADOQryResult->FieldByName(QStringLiteral("ztmc")).AsString())
+        return true;
     bool duplicate = false;
     const bool checked = RunShowingFailure(this, kSaveFailure, [&] {
-        if (!adding && name == selectedName)
-            return;
         QString sql = QStringLiteral("select * from ZT where ztmc=%1").arg(sqlQuote(name));
         if (!adding)
             sql += QStringLiteral(" and ztbh<>%1").arg(sqlQuote(EditNum->text()));
         OpenSQLText(*ADOQuery1, sql);
         duplicate = !ADOQuery1->IsEmpty();
     });
-    if (!checked)
-        return;
-    if (duplicate) {
+    if (checked && duplicate) {
         Dialogs::information(this, QStringLiteral("帐套名称重复，请重新输入!"));
         EditUser_Name->clear();
         EditUser_Name->setFocus();
-        return;
     }
-    if (adding)
-        saveNewAccountSet(name);
-    else
-        saveChangedAccountSet(name);
+    return checked && !duplicate;
 }
 
-// The row and the database file come into being together: a copy that fails
-// leaves no row, and a row that cannot be committed leaves no copy.
-void TfrmSet_zt::saveNewAccountSet(const QString& name)
+void TfrmSet_zt::writeRecord(RecordOperation operation)
 {
-    enum class Step { Insert, CreateFile, Commit } step = Step::Insert;
-    try {
-        RunInTransaction(
-            [&] {
-                ExecSQLText(*ADOQuery1,
-                    QStringLiteral("insert into zt(bz, ztbh, ztmc, CJSJ)values(%1,%2, %3, %4)")
-                        .arg(sqlQuote(EditReal_Name->text()), sqlQuote(m_newNumber), sqlQuote(name),
-                            sqlQuote(today())));
-                step = Step::CreateFile;
-                frmDataModule->callServer(QStringLiteral("CreateZT"), { m_newNumber });
-                step = Step::Commit;
-                LogRemark = QStringLiteral("新增帐套：") + name;
-                WriteLog(QStringLiteral("系统功能"), LogRemark, QStringLiteral("新增"));
-            },
-            kBaseTransaction);
-    } catch (const DataError& error) {
-        if (step == Step::CreateFile) {
-            Dialogs::information(this, QStringLiteral("帐套创建失败！"), QStringLiteral("提示!"));
-            return;
+    const QString name = EditUser_Name->text().trimmed();
+    switch (operation) {
+    case RecordOperation::Insert: {
+        // Read inside the base transaction, which holds the base database from
+        // here on: a second workstation waits and then sees this row.
+        const QString number = FirstFreeCode(*ADOQuery1, QStringLiteral("ZT"), QStringLiteral("ZTBH"));
+        if (number.toInt() > kMaxAccountSets)
+            throw DataError(QStringLiteral("帐套数量不能多于10个！"));
+        ExecSQLText(*ADOQuery1,
+            QStringLiteral("insert into zt(bz, ztbh, ztmc, CJSJ)values(%1,%2, %3, %4)")
+                .arg(sqlQuote(EditReal_Name->text()), sqlQuote(number), sqlQuote(name), sqlQuote(today())));
+        try {
+            frmDataModule->callServer(QStringLiteral("CreateZT"), { number });
+        } catch (const ConnectionLostError&) {
+            throw;
+        } catch (const DataError& error) {
+            throw DataError(QStringLiteral("帐套创建失败！\n") + error.message());
         }
-        if (step == Step::Commit)
-            removeCopyQuietly(m_newNumber);
-        ShowFailure(this, kSaveFailure, error);
-        return;
+        m_uncommittedCopy = number;
+        EditNum->setText(number);
+        break;
     }
-    EditNum->setText(m_newNumber);
-    RunShowingFailure(this, kListFailure, [this] { reopenList(m_newNumber); });
+    case RecordOperation::Update:
+        ExecSQLText(*ADOQuery1,
+            QStringLiteral("update ZT set ztmc= %1, bz= %2, CJSJ= %3 where ztbh= %4")
+                .arg(sqlQuote(name), sqlQuote(EditReal_Name->text()), sqlQuote(today()),
+                    sqlQuote(EditNum->text())));
+        break;
+    case RecordOperation::Delete:
+        // The file goes first: a row is removed only when its database is gone,
+        // so a set in use (or a file that cannot be removed) stays listed.
+        frmDataModule->callServer(QStringLiteral("DelZT"), { EditNum->text() });
+        ExecSQLText(
+            *ADOQuery1, QStringLiteral("delete from ZT where ZTBH = %1").arg(sqlQuote(EditNum->text())));
+        break;
+    }
 }
 
-void TfrmSet_zt::removeCopyQuietly(const QString& number)
+QString TfrmSet_zt::logRemark(RecordOperation operation) const
 {
-    try {
-        frmDataModule->callServer(QStringLiteral("DelZT"), { number });
-    } catch (const DataError&) {
-        // A stray copy is replaced when this number is created again.
+    const QString name = EditUser_Name->text().trimmed();
+    switch (operation) {
+    case RecordOperation::Insert:
+        return QStringLiteral("新增帐套：") + name;
+    case RecordOperation::Update:
+        return QStringLiteral("修改帐套：") + name;
+    case RecordOperation::Delete:
+        break;
     }
+    return QStringLiteral("删除帐套：") + name;
 }
 
-void TfrmSet_zt::saveChangedAccountSet(const QString& name)
+QString TfrmSet_zt::recordKey() const
 {
-    const QString number = EditNum->text();
-    const bool saved = RunShowingFailure(this, kSaveFailure, [&] {
-        RunInTransaction(
-            [&] {
-                ExecSQLText(*ADOQuery1,
-                    QStringLiteral("update ZT set ztmc= %1, bz= %2, CJSJ= %3 where ztbh= %4")
-                        .arg(sqlQuote(name), sqlQuote(EditReal_Name->text()), sqlQuote(today()),
-                            sqlQuote(number)));
-                LogRemark = QStringLiteral("修改帐套：") + name;
-                WriteLog(QStringLiteral("系统功能"), LogRemark, QStringLiteral("修改"));
-            },
-            kBaseTransaction);
-    });
-    if (saved)
-        RunShowingFailure(this, kListFailure, [&] { reopenList(number); });
-}
-
-// The file goes first: a row is removed only when its database is gone, so a
-// set in use (or a file that cannot be removed) stays listed and the user is told.
-void TfrmSet_zt::onDelete()
-{
-    if (ADOQryResult->IsEmpty())
-        return;
-    if (selectedIsCurrentAccountSet()) {
-        Dialogs::information(this, QStringLiteral("当前帐套不能删除!"));
-        return;
-    }
-    const QString number = EditNum->text();
-    const QString name = EditUser_Name->text();
-    if (number == QLatin1String("1")) {
-        Dialogs::information(this, QStringLiteral("基础帐套不能删除！"), QString());
-        return;
-    }
-    if (!Dialogs::confirm(this, QStringLiteral("确实要删除该帐套吗?"), QString()))
-        return;
-    try {
-        frmDataModule->callServer(QStringLiteral("DelZT"), { number });
-    } catch (const DataError& error) {
-        ShowFailure(this, QStringLiteral("该帐套正在使用，不能删除！"), error);
-        return;
-    }
-    RunShowingFailure(this, QStringLiteral("帐套的数据库已删除，帐套记录却未能删除！"), [&] {
-        ExecSQLText(*ADOQuery1, QStringLiteral("delete from ZT where ZTBH = %1").arg(sqlQuote(number)));
-        LogRemark = QStringLiteral("删除帐套：") + name;
-        WriteLog(QStringLiteral("进销存"), LogRemark, QStringLiteral("删除"));
-    });
-    RunShowingFailure(this, kListFailure, [this] { reopenList({}); });
-}
-
-void TfrmSet_zt::onCancel()
-{
-    const QString number = EditNum->text();
-    RunShowingFailure(this, kListFailure, [&] { reopenList(m_mode == Mode::Modify ? number : QString()); });
+    return EditNum->text();
 }
 
 } // namespace qxd

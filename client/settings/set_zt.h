@@ -1,7 +1,8 @@
 #pragma once
+#include "common/kit/RecordCard.h"
+
 #include <QDialog>
 
-class QLabel;
 class QStatusBar;
 class QToolButton;
 
@@ -14,9 +15,9 @@ class LabeledEdit;
 
 // "帐套设置": lists the account sets (table ZT of the base database), adds one
 // as a fresh copy of the base database on the server, renames and deletes them.
-// Works on this client's own connection to the base database, held while the
-// form is open.
-class TfrmSet_zt : public QDialog {
+// A RecordCard on the base database; works on this client's own connection to
+// the base database, held while the form is open.
+class TfrmSet_zt : public QDialog, private RecordCardForm {
     Q_OBJECT
 public:
     explicit TfrmSet_zt(QWidget* parent = nullptr);
@@ -44,31 +45,28 @@ public:
 
     void reject() override; // asks before dropping unsaved changes; releases the base database
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
-    enum class Mode { Add, Modify };
-
-    void setBrowseState();
-    void setEditState();
-    void showRow();
-    void clearBoxes();
     bool selectedIsCurrentAccountSet() const;
-    void reopenList(const QString& number);
     void releaseBaseDatabase();
 
+    // The form's own steps around the card's actions.
     void onAdd();
     void onModify();
     void onSave();
-    void saveNewAccountSet(const QString& name);
-    void saveChangedAccountSet(const QString& name);
-    static void removeCopyQuietly(const QString& number);
     void onDelete();
-    void onCancel();
 
-    Mode m_mode = Mode::Modify;
-    QString m_newNumber;
+    // RecordCardForm
+    void showRecord() override;
+    void clearForm() override;
+    void setEntryEnabled(bool editing) override;
+    bool checkEntry() override;
+    void writeRecord(RecordOperation operation) override;
+    QString logRemark(RecordOperation operation) const override;
+    QString recordKey() const override;
+    QString keyField() const override { return QStringLiteral("ZTBH"); }
+
+    RecordCard* m_card;
+    QString m_uncommittedCopy; // the number of a file created by a save not yet committed
     bool m_baseConnected = false;
 };
 

@@ -2,20 +2,21 @@
 
 #include "common/logviewer/LogFileData.h"
 
-#include "common/ui/BlankableDateEdit.h"
-#include "common/data/ClientDataSet.h"
 #include "common/commfunc/CommFuncUi.h"
-#include "common/grid/DataGrid.h"
-#include "common/data/DataModule.h"
-#include "common/ui/Dialogs.h"
-#include "common/pattern/FormToolBar.h"
-#include "common/grid/GridToExcel.h"
 #include "common/core/SqlQuote.h"
+#include "common/data/ClientDataSet.h"
+#include "common/data/DataModule.h"
+#include "common/grid/DataGrid.h"
+#include "common/grid/GridToExcel.h"
+#include "common/pattern/FormToolBar.h"
+#include "common/ui/BlankableDateEdit.h"
+#include "common/ui/Dialogs.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QToolButton>
@@ -84,6 +85,8 @@ TfrmJXC_LogFile::TfrmJXC_LogFile(std::unique_ptr<LogFileData> data, Copy copy, Q
     GroupBoxResult->setTitle(QStringLiteral(" 查询结果"));
     buildConditions();
     buildGrid();
+    if (m_copy == Copy::Server)
+        installEventFilter(this); // after the help key's filter, so it sees F1 first
 }
 
 // The grid leaves the data set it shows (shared by the client's data module) untouched.
@@ -235,11 +238,13 @@ void TfrmJXC_LogFile::onExcel()
     GridToExcel(DBGridTotal, kTitle, this);
 }
 
-void TfrmJXC_LogFile::onHelp()
+bool TfrmJXC_LogFile::eventFilter(QObject* watched, QEvent* event)
 {
-    // Only the client has a help page.
-    if (m_copy == Copy::Client)
-        Tfrmpattern_Qry1::onHelp();
+    // Only the client has a help page: the server's copy keeps F1 from the template's help key.
+    if (watched == this && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1)
+        return true;
+    return Tfrmpattern_Qry1::eventFilter(watched, event);
 }
 
 } // namespace qxd

@@ -1,24 +1,25 @@
 // Users and passwords, account sets, and an administrator's round through the
 // main window, driven by object name against a real server.
-#include "tests/support/ClientFixture.h"
-#include "tests/support/Screenshot.h"
 #include "tests/login/LoginSteps.h"
+#include "tests/support/ClientFixture.h"
+#include "tests/support/HelpKey.h"
+#include "tests/support/Screenshot.h"
 
-#include "common/data/ClientDataSet.h"
 #include "client/app/ClientEntries.h"
 #include "client/app/ClientProgram.h"
+#include "client/app/login_c.h"
 #include "client/main/CustomerManagement.h"
+#include "client/settings/Set_User.h"
+#include "client/settings/set_zt.h"
+#include "common/core/Password.h"
+#include "common/core/SqlQuote.h"
+#include "common/data/ClientDataSet.h"
+#include "common/data/LoginState.h"
 #include "common/grid/DataGrid.h"
-#include "common/ui/Dialogs.h"
 #include "common/logviewer/JXC_LogFile.h"
+#include "common/ui/Dialogs.h"
 #include "common/ui/LabeledEdit.h"
 #include "server/window/LogViewerData.h"
-#include "common/data/LoginState.h"
-#include "common/core/Password.h"
-#include "client/settings/Set_User.h"
-#include "common/core/SqlQuote.h"
-#include "client/app/login_c.h"
-#include "client/settings/set_zt.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void failedCopyLeavesNoRow();
     void deleteOfSetInUseKeepsRowAndFile();
     void closeAsksAndReleasesBase();
+    void helpKeys();
     void administratorRound();
 
 private:
@@ -467,8 +469,11 @@ void TestAdmin::failedCopyLeavesNoRow()
     form.ToolBtnSave->click();
     m_fixture->server().state()->releaseDatabase(target);
 
-    QCOMPARE(shownTexts(), QStringList { QStringLiteral("帐套创建失败！") });
-    QCOMPARE(Dialogs::lastShown().caption, QStringLiteral("提示!"));
+    // The card's save failure, the reason of which is the failed copy.
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QVERIFY2(Dialogs::lastShown().text.startsWith(QStringLiteral("保存失败！\n帐套创建失败！")),
+        qPrintable(Dialogs::lastShown().text));
+    QVERIFY(form.ToolBtnSave->isEnabled());
     QCOMPARE(zt(QStringLiteral("select ZTBH, ZTMC from ZT")), QStringLiteral("1:测试帐套"));
     QVERIFY(!accountSetFileExists(QStringLiteral("2")));
     // Nothing typed is lost: saving again once the file is free succeeds.
@@ -508,7 +513,7 @@ void TestAdmin::deleteOfSetInUseKeepsRowAndFile()
         QStringLiteral("select Table_CZ, Ting, Remark from LogFile order by NO desc"),
         QStringLiteral("DataSetProviderLogFile"));
     QCOMPARE(log.rows.value(0),
-        (Row { QStringLiteral("进销存"), QStringLiteral("删除"), QStringLiteral("删除帐套：第二帐套") }));
+        (Row { QStringLiteral("系统功能"), QStringLiteral("删除"), QStringLiteral("删除帐套：第二帐套") }));
 }
 
 void TestAdmin::closeAsksAndReleasesBase()
@@ -526,6 +531,19 @@ void TestAdmin::closeAsksAndReleasesBase()
     form.ToolBtnExit->click();
     QVERIFY(!form.isVisible());
     QVERIFY(baseDatabaseUnused(*m_fixture));
+}
+
+void TestAdmin::helpKeys()
+{
+    TfrmSet_zt accountSets;
+    QVERIFY(accountSets.openAccountSets());
+    accountSets.show();
+    QVERIFY(helpKeyOpensHelp(accountSets.EditUser_Name));
+    QVERIFY(helpKeyOpensHelp(accountSets.DBGridResult));
+    TfrmSet_User users;
+    users.show();
+    QVERIFY(helpKeyOpensHelp(users.LabeledEdit1));
+    QVERIFY(helpKeyOpensHelp(users.LabeledEdit6));
 }
 
 // An administrator creates a second account set, adds a user to it, logs in to

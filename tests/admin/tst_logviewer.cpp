@@ -1,18 +1,21 @@
 // The operation-log viewer: the client's copy through the server connection and
 // the server's copy on its own log connection, against a real server.
 #include "tests/support/ClientFixture.h"
+#include "tests/support/HelpKey.h"
 #include "tests/support/Screenshot.h"
 
-#include "common/ui/BlankableDateEdit.h"
+#include "common/core/SqlQuote.h"
 #include "common/data/ClientDataSet.h"
 #include "common/grid/DataGrid.h"
-#include "common/ui/Dialogs.h"
 #include "common/logviewer/JXC_LogFile.h"
+#include "common/ui/BlankableDateEdit.h"
+#include "common/ui/Dialogs.h"
 #include "server/window/LogViewerData.h"
-#include "common/core/SqlQuote.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -61,6 +64,7 @@ private Q_SLOTS:
     void excelExportsOnlyFoundRows();
     void serverCopyReadsItsOwnConnection();
     void serverCopyWithoutLogDatabase();
+    void helpKeyOnTheClientsCopyOnly();
 
 private:
     void addEntry(const QString& time, const QString& subsystem, const QString& person, const QString& event,
@@ -270,11 +274,16 @@ void TestLogViewer::excelExportsOnlyFoundRows()
     viewer.ToolBtnExcel->click();
     QVERIFY(Dialogs::shown().isEmpty());
 
+    // The export asks where to save, writes there and opens the file.
     viewer.ComboBox1->setEditText(QString());
     viewer.ToolBtnQry->click();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("系统操作日志.xlsx"));
+    Dialogs::setNextFileName(path);
     viewer.ToolBtnExcel->click();
     QCOMPARE(Dialogs::lastShown().kind, QStringLiteral("open-url"));
     QVERIFY(Dialogs::lastShown().text.endsWith(QStringLiteral(".xlsx")));
+    QVERIFY(QFile::exists(path));
 }
 
 void TestLogViewer::serverCopyReadsItsOwnConnection()
@@ -314,6 +323,23 @@ void TestLogViewer::serverCopyWithoutLogDatabase()
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::lastShown().caption, QStringLiteral("错误"));
     QVERIFY(!Dialogs::lastShown().text.isEmpty());
+}
+
+void TestLogViewer::helpKeyOnTheClientsCopyOnly()
+{
+    TfrmJXC_LogFile client;
+    QVERIFY(client.openLog());
+    client.show();
+    QVERIFY(helpKeyOpensHelp(client.ComboBox1));
+
+    auto data = std::make_unique<ServerLogFileData>();
+    QString error;
+    QVERIFY2(data->openDatabase(m_fixture->server().folder(), &error), qPrintable(error));
+    TfrmJXC_LogFile server(std::move(data));
+    QVERIFY(server.openLog());
+    server.show();
+    QVERIFY(!helpKeyOpensHelp(server.ComboBox1));
+    QVERIFY(Dialogs::shown().isEmpty());
 }
 
 QTEST_MAIN(TestLogViewer)

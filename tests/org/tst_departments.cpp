@@ -1,12 +1,14 @@
 // Departments: the maintenance form, the picker and the name dialog, driven by
 // object name against a real server.
 #include "tests/org/OrgFixture.h"
+#include "tests/support/HelpKey.h"
 
-#include "common/setname/CodeTree.h"
-#include "common/ui/Dialogs.h"
 #include "client/settings/select_Depart.h"
 #include "client/settings/set_depart.h"
+#include "common/kit/Picker.h"
+#include "common/setname/CodeTree.h"
 #include "common/setname/set_name.h"
+#include "common/ui/Dialogs.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void renameFindsTheRowByCode();
     void deleteRefusalsTellWhy();
     void failedAddChangesNothing();
+    void helpKey();
     void picker();
 
 private:
@@ -312,6 +315,16 @@ void TestDepartments::failedAddChangesNothing()
         QStringLiteral("BM00000002"));
 }
 
+void TestDepartments::helpKey()
+{
+    TfrmSet_Depart form;
+    form.show();
+    QVERIFY(helpKeyOpensHelp(form.TreeViewDetail));
+    Dialogs::clearShown();
+    QTest::mouseClick(form.ToolButtonHelp, Qt::LeftButton);
+    QVERIFY(!Dialogs::shown().isEmpty());
+}
+
 void TestDepartments::picker()
 {
     m_db->addDepartment(QStringLiteral("BM00000001"), QStringLiteral("销售部"));
@@ -329,43 +342,49 @@ void TestDepartments::picker()
         { "close", true, false, QString(), QString() },
     };
     for (const Case& c : cases) {
-        DialogConfirmed = true; // opening the picker resets it
-        TfrmSelect_Depart picker;
-        QVERIFY(!DialogConfirmed);
-        picker.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&picker));
-        QTreeWidget* tree = picker.TreeViewDetail;
-        const bool closing = c.node && qstrcmp(c.node, "close") == 0;
-        QTreeWidgetItem* node
-            = !c.node || closing ? tree->topLevelItem(0) : findNode(tree, QString::fromUtf8(c.node));
-        tree->setCurrentItem(node);
-        if (closing)
-            QTest::mouseClick(picker.ToolBtnExit, Qt::LeftButton);
-        else if (c.useSelect)
-            QTest::mouseClick(picker.ToolBtnSelect, Qt::LeftButton);
-        else {
-            const QPoint at = tree->visualItemRect(node).center();
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-        }
-        QVERIFY(!picker.isVisible());
-        QCOMPARE(DialogConfirmed, c.confirmed);
-        QCOMPARE(picker.departmentName(), c.name);
-        QCOMPARE(picker.departmentCode(), c.code);
+        bool closed = false;
+        whenModal<TfrmSelect_Depart>([&](TfrmSelect_Depart* picker) {
+            QVERIFY(QTest::qWaitForWindowExposed(picker));
+            QTreeWidget* tree = picker->TreeViewDetail;
+            const bool closing = c.node && qstrcmp(c.node, "close") == 0;
+            QTreeWidgetItem* node
+                = !c.node || closing ? tree->topLevelItem(0) : findNode(tree, QString::fromUtf8(c.node));
+            tree->setCurrentItem(node);
+            if (closing)
+                QTest::mouseClick(picker->ToolBtnExit, Qt::LeftButton);
+            else if (c.useSelect)
+                QTest::mouseClick(picker->ToolBtnSelect, Qt::LeftButton);
+            else {
+                const QPoint at = tree->visualItemRect(node).center();
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+            }
+            closed = !picker->isVisible();
+        });
+        const auto chosen = pick<TfrmSelect_Depart>(nullptr);
+        QVERIFY(closed);
+        QCOMPARE(chosen.has_value(), c.confirmed);
+        QVERIFY(!DialogConfirmed); // taken and reset by pick
+        if (!chosen)
+            continue;
+        QCOMPARE(chosen->name, c.name);
+        QCOMPARE(chosen->code, c.code);
         if (!c.code.isEmpty())
             QCOMPARE(frmDataModule->ADOQryComm->FieldByName(QStringLiteral("BMCODE")).AsString(), c.code);
     }
 
     // A department deleted since the tree was read cannot be chosen.
-    DialogConfirmed = false;
-    TfrmSelect_Depart picker;
-    picker.show();
-    picker.TreeViewDetail->setCurrentItem(findNode(picker.TreeViewDetail, QStringLiteral("华东区")));
-    QVERIFY(m_db->run(QStringLiteral("delete from JCGL_BMWH where BMCODE = 'BM00000002'")));
-    QTest::mouseClick(picker.ToolBtnSelect, Qt::LeftButton);
+    bool stayedOpen = false;
+    whenModal<TfrmSelect_Depart>([&](TfrmSelect_Depart* picker) {
+        picker->TreeViewDetail->setCurrentItem(findNode(picker->TreeViewDetail, QStringLiteral("华东区")));
+        QVERIFY(m_db->run(QStringLiteral("delete from JCGL_BMWH where BMCODE = 'BM00000002'")));
+        QTest::mouseClick(picker->ToolBtnSelect, Qt::LeftButton);
+        stayedOpen = picker->isVisible();
+        QTest::mouseClick(picker->ToolBtnExit, Qt::LeftButton);
+    });
+    QVERIFY(!pick<TfrmSelect_Depart>(nullptr));
+    QVERIFY(stayedOpen);
     QCOMPARE(Dialogs::lastShown().text, QStringLiteral("该部门已被删除，请重新选择！"));
-    QVERIFY(picker.isVisible());
-    QVERIFY(!DialogConfirmed);
 }
 
 QTEST_MAIN(TestDepartments)

@@ -6,16 +6,17 @@
 
 #include "client/app/ClientEntries.h"
 #include "client/app/ClientProgram.h"
-#include "common/setname/CodeTree.h"
 #include "client/main/CustomerManagement.h"
-#include "common/grid/DataGrid.h"
-#include "common/ui/Dialogs.h"
-#include "common/ui/LabeledEdit.h"
 #include "client/settings/Set_Person.h"
 #include "client/settings/select_Depart.h"
 #include "client/settings/select_person.h"
 #include "client/settings/set_depart.h"
+#include "common/grid/DataGrid.h"
+#include "common/kit/Picker.h"
+#include "common/setname/CodeTree.h"
 #include "common/setname/set_name.h"
+#include "common/ui/Dialogs.h"
+#include "common/ui/LabeledEdit.h"
 
 #include <QAction>
 #include <QLabel>
@@ -127,16 +128,9 @@ void TestOrgWalkthrough::departmentsStaffPickerAndLog()
         screenshot(picker, QStringLiteral("select_person"));
         QTest::mouseClick(picker->ToolBtnSelect, Qt::LeftButton);
     });
-    QString chosen;
-    {
-        TfrmSelect_Person picker(window);
-        picker.exec();
-        if (DialogConfirmed) {
-            DialogConfirmed = false;
-            chosen = picker.ADOQryResult->FieldByName(QStringLiteral("N_EMPL_NAME")).AsString();
-        }
-    }
-    QCOMPARE(chosen, QStringLiteral("张三"));
+    const auto chosen = pick<TfrmSelect_Person>(window);
+    QVERIFY(chosen);
+    QCOMPARE(chosen->name, QStringLiteral("张三"));
 
     // Every department change is in the operation log; staff changes are not logged.
     for (const char* name : { "销售部", "华东区", "上海组", "技术部" })
