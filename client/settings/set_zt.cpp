@@ -112,24 +112,12 @@ TfrmSet_zt::TfrmSet_zt(QWidget* parent)
     texts.saveFailure = kSaveFailure;
     texts.deleteFailure = QStringLiteral("该帐套正在使用，不能删除！");
     texts.deleteQuestion = QStringLiteral("确实要删除该帐套吗?");
+    texts.deleteQuestionCaption.clear();
     texts.cancelNewQuestion.clear();
     texts.cancelModifyQuestion.clear();
     texts.closeQuestion = QStringLiteral("当前帐套信息未保存，确定要关闭吗?");
     texts.loadFailure = kListFailure;
     m_card = new RecordCard(this, this, ADOQryResult, buttons, texts);
-    // The card has no place for the refusals before "增加", "修改" and "删除", nor
-    // for undoing the file of a save that failed after creating it: it keeps
-    // these buttons' states, the form takes their clicks and calls the card.
-    const std::pair<QToolButton*, void (TfrmSet_zt::*)()> ownSteps[] = {
-        { ToolBtnAdd, &TfrmSet_zt::onAdd },
-        { ToolBtnMod, &TfrmSet_zt::onModify },
-        { ToolBtnSave, &TfrmSet_zt::onSave },
-        { ToolBtnDel, &TfrmSet_zt::onDelete },
-    };
-    for (const auto& [button, step] : ownSteps) {
-        disconnect(button, &QToolButton::clicked, m_card, nullptr);
-        connect(button, &QToolButton::clicked, this, step);
-    }
     connect(DBGridResult, &DataGrid::currentRowChanged, m_card, [this] {
         if (!m_card->isEditing())
             m_card->showCurrent();
@@ -200,52 +188,48 @@ bool TfrmSet_zt::selectedIsCurrentAccountSet() const
     return EditNum->text() == LoginAccountSet.section(u'.', 0, 0);
 }
 
-void TfrmSet_zt::onAdd()
+bool TfrmSet_zt::mayStartNew()
 {
     if (!RunShowingFailure(
             this, kListFailure, [this] { OpenSQLText(*ADOQuery1, QStringLiteral("select ZTBH from ZT")); }))
-        return;
-    if (ADOQuery1->RecordCount() >= kMaxAccountSets) {
-        Dialogs::information(this, QStringLiteral("帐套数量不能多于10个！"), QString());
-        return;
-    }
-    m_card->startNew();
+        return false;
+    if (ADOQuery1->RecordCount() < kMaxAccountSets)
+        return true;
+    Dialogs::information(this, QStringLiteral("帐套数量不能多于10个！"), QString());
+    return false;
 }
 
-void TfrmSet_zt::onModify()
+bool TfrmSet_zt::mayModify()
 {
-    if (selectedIsCurrentAccountSet()) {
-        Dialogs::information(this, QStringLiteral("当前帐套名称不能修改!"));
-        return;
-    }
-    m_card->startModify();
+    if (!selectedIsCurrentAccountSet())
+        return true;
+    Dialogs::information(this, QStringLiteral("当前帐套名称不能修改!"));
+    return false;
 }
 
-void TfrmSet_zt::onDelete()
+bool TfrmSet_zt::mayRemove()
 {
-    if (!m_card->hasRecord())
-        return;
     if (selectedIsCurrentAccountSet()) {
         Dialogs::information(this, QStringLiteral("当前帐套不能删除!"));
-        return;
+        return false;
     }
     if (EditNum->text() == QLatin1String("1")) {
         Dialogs::information(this, QStringLiteral("基础帐套不能删除！"), QString());
-        return;
+        return false;
     }
-    m_card->remove();
+    return true;
 }
 
 // The row and the database file come into being together: a copy that fails
 // leaves no row (writeRecord), and a row that is not committed leaves no copy.
-void TfrmSet_zt::onSave()
+void TfrmSet_zt::saveFailed(RecordOperation)
 {
-    if (!m_card->save() && !m_uncommittedCopy.isEmpty()) {
-        try {
-            frmDataModule->callServer(QStringLiteral("DelZT"), { m_uncommittedCopy });
-        } catch (const DataError&) {
-            // A stray copy is replaced when this number is created again.
-        }
+    if (m_uncommittedCopy.isEmpty())
+        return;
+    try {
+        frmDataModule->callServer(QStringLiteral("DelZT"), { m_uncommittedCopy });
+    } catch (const DataError&) {
+        // A stray copy is replaced when this number is created again.
     }
     m_uncommittedCopy.clear();
 }
@@ -294,8 +278,8 @@ void TfrmSet_zt::writeRecord(RecordOperation operation)
             frmDataModule->callServer(QStringLiteral("CreateZT"), { number });
         } catch (const ConnectionLostError&) {
             throw;
-        } catch (const DataError& error) {
-            throw DataError(QStringLiteral("帐套创建失败！\n") + error.message());
+        } catch (const DataError&) {
+            throw RecordRefusal(QStringLiteral("帐套创建失败！"), QStringLiteral("提示!"));
         }
         m_uncommittedCopy = number;
         EditNum->setText(number);

@@ -49,17 +49,15 @@ private:
     bool selectedIsCurrentAccountSet() const;
     void releaseBaseDatabase();
 
-    // The form's own steps around the card's actions.
-    void onAdd();
-    void onModify();
-    void onSave();
-    void onDelete();
-
     // RecordCardForm
     void showRecord() override;
     void clearForm() override;
     void setEntryEnabled(bool editing) override;
+    bool mayStartNew() override;
+    bool mayModify() override;
+    bool mayRemove() override;
     bool checkEntry() override;
+    void saveFailed(RecordOperation operation) override;
     void writeRecord(RecordOperation operation) override;
     QString logRemark(RecordOperation operation) const override;
     QString recordKey() const override;

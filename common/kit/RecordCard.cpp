@@ -28,6 +28,15 @@ QString eventOf(RecordOperation operation)
     return QStringLiteral("删除");
 }
 
+// A card's own refusal as it stands; any other failure under the card's text.
+void showFailure(QWidget* form, const QString& text, const DataError& error)
+{
+    if (const auto* refusal = dynamic_cast<const RecordRefusal*>(&error))
+        Dialogs::information(form, refusal->message(), refusal->caption());
+    else
+        ShowFailure(form, text, error);
+}
+
 void enable(QToolButton* button, bool on)
 {
     if (button)
@@ -117,14 +126,14 @@ void RecordCard::last() { move(&ClientDataSet::Last); }
 
 bool RecordCard::startNew()
 {
-    if (isEditing())
+    if (isEditing() || !m_fields->mayStartNew())
         return false;
     EntryMode = 1;
     m_fields->clearForm();
     try {
         m_fields->prepareNew();
     } catch (const DataError& error) {
-        ShowFailure(m_form, m_texts.loadFailure, error);
+        showFailure(m_form, m_texts.loadFailure, error);
         showCurrent();
         return false;
     }
@@ -134,7 +143,7 @@ bool RecordCard::startNew()
 
 bool RecordCard::startModify()
 {
-    if (isEditing() || !hasRecord())
+    if (isEditing() || !hasRecord() || !m_fields->mayModify())
         return false;
     EntryMode = 0;
     setState(RecordState::Modify);
@@ -161,7 +170,8 @@ bool RecordCard::save()
         runLogged(operation);
     } catch (const DataError& error) {
         // Stays in the edit state: the typed values and the reason stay on screen.
-        ShowFailure(m_form, m_texts.saveFailure, error);
+        m_fields->saveFailed(operation);
+        showFailure(m_form, m_texts.saveFailure, error);
         return false;
     }
     reload(m_fields->recordKey());
@@ -171,15 +181,16 @@ bool RecordCard::save()
 
 bool RecordCard::remove()
 {
-    if (isEditing() || !hasRecord())
+    if (isEditing() || !hasRecord() || !m_fields->mayRemove())
         return false;
-    if (!m_texts.deleteQuestion.isEmpty() && !Dialogs::confirm(m_form, m_texts.deleteQuestion))
+    if (!m_texts.deleteQuestion.isEmpty()
+        && !Dialogs::confirm(m_form, m_texts.deleteQuestion, m_texts.deleteQuestionCaption))
         return false;
     const int row = m_browse->currentRow();
     try {
         runLogged(RecordOperation::Delete);
     } catch (const DataError& error) {
-        ShowFailure(m_form, m_texts.deleteFailure, error);
+        showFailure(m_form, m_texts.deleteFailure, error);
         return false;
     }
     reload();

@@ -7,6 +7,7 @@
 //     m_card = new RecordCard(this, this, frmDataModule->ADOQryScan, buttons, texts);
 //     m_card->open(QStringLiteral("select * from T_X"));   // browse state, first row shown
 #include "common/data/ClientDataSet.h"
+#include "common/data/DataErrors.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,13 +19,28 @@ class QWidget;
 
 namespace qxd {
 
-class DataError;
 
 // 1 while a new record is being entered, 0 while one is being modified;
 // shared by every entry form.
 extern int EntryMode;
 
 enum class RecordOperation { Insert, Update, Delete };
+
+// Thrown by a card's writeRecord when a step refuses with a message of the
+// card's own: the kit shows it as it stands (text and caption) instead of the
+// general failure text, and rolls back as for any failure.
+class RecordRefusal : public DataError {
+public:
+    RecordRefusal(const QString& message, const QString& caption = QStringLiteral("提示"))
+        : DataError(message)
+        , m_caption(caption)
+    {
+    }
+    QString caption() const { return m_caption; }
+
+private:
+    QString m_caption;
+};
 enum class RecordState { Browse, New, Modify };
 
 // What a card supplies. Statements run inside the kit's transaction: throw
@@ -42,9 +58,18 @@ public:
     // Before a new entry is shown: allocate its number, fill defaults. A
     // DataError keeps the card in the browse state with the reason shown.
     virtual void prepareNew() {}
+    // Refusals before a new entry, a modification or a delete (a limit, a
+    // record that may not change): show the message, return false. They run
+    // before any question.
+    virtual bool mayStartNew() { return true; }
+    virtual bool mayModify() { return true; }
+    virtual bool mayRemove() { return true; }
     // The checks before saving; shows its own message, focuses the field and
     // returns false to stay in the edit state.
     virtual bool checkEntry() { return true; }
+    // After a save was rolled back: undo what the statements did outside the
+    // database (a file they created).
+    virtual void saveFailed(RecordOperation) {}
     // The statement(s) of the shown record for this operation.
     virtual void writeRecord(RecordOperation operation) = 0;
     // The operation-log remark ("新增客户：" + name ...).
@@ -80,6 +105,7 @@ struct RecordCardTexts {
     QString saveFailure = QStringLiteral("保存失败!");
     QString deleteFailure = QStringLiteral("   删除失败!  ");
     QString deleteQuestion = QStringLiteral("确实要删除整张单子吗？"); // empty: no question
+    QString deleteQuestionCaption = QStringLiteral("提示");
     QString cancelNewQuestion = QStringLiteral("确实要取消当前单据的填写吗?"); // empty: no question
     QString cancelModifyQuestion = QStringLiteral("确实要取消修改吗?");
     QString closeQuestion = QStringLiteral("当前单据信息未保存，确定要关闭吗?");

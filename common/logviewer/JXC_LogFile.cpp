@@ -1,5 +1,7 @@
 #include "common/logviewer/JXC_LogFile.h"
 
+#include "common/kit/FormHelp.h"
+
 #include "common/logviewer/LogFileData.h"
 
 #include "common/commfunc/CommFuncUi.h"
@@ -86,7 +88,7 @@ TfrmJXC_LogFile::TfrmJXC_LogFile(std::unique_ptr<LogFileData> data, Copy copy, Q
     buildConditions();
     buildGrid();
     if (m_copy == Copy::Server)
-        installEventFilter(this); // after the help key's filter, so it sees F1 first
+        installHelpKey(this, {}); // only the client has a help page
 }
 
 // The grid leaves the data set it shows (shared by the client's data module) untouched.
@@ -236,15 +238,6 @@ void TfrmJXC_LogFile::onExcel()
     if (m_data->dataSet()->IsEmpty())
         return;
     GridToExcel(DBGridTotal, kTitle, this);
-}
-
-bool TfrmJXC_LogFile::eventFilter(QObject* watched, QEvent* event)
-{
-    // Only the client has a help page: the server's copy keeps F1 from the template's help key.
-    if (watched == this && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1)
-        return true;
-    return Tfrmpattern_Qry1::eventFilter(watched, event);
 }
 
 } // namespace qxd

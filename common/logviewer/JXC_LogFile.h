@@ -43,7 +43,6 @@ protected:
     void onQuery() override;
     void onBill() override; // "删除" of a date range
     void onExcel() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Copy { Client, Server };

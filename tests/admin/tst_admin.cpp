@@ -469,10 +469,10 @@ void TestAdmin::failedCopyLeavesNoRow()
     form.ToolBtnSave->click();
     m_fixture->server().state()->releaseDatabase(target);
 
-    // The card's save failure, the reason of which is the failed copy.
+    // The failed copy's own message, with its own caption.
     QCOMPARE(Dialogs::shown().size(), 1);
-    QVERIFY2(Dialogs::lastShown().text.startsWith(QStringLiteral("保存失败！\n帐套创建失败！")),
-        qPrintable(Dialogs::lastShown().text));
+    QCOMPARE(Dialogs::lastShown().text, QStringLiteral("帐套创建失败！"));
+    QCOMPARE(Dialogs::lastShown().caption, QStringLiteral("提示!"));
     QVERIFY(form.ToolBtnSave->isEnabled());
     QCOMPARE(zt(QStringLiteral("select ZTBH, ZTMC from ZT")), QStringLiteral("1:测试帐套"));
     QVERIFY(!accountSetFileExists(QStringLiteral("2")));
@@ -494,6 +494,7 @@ void TestAdmin::deleteOfSetInUseKeepsRowAndFile()
     Dialogs::setNextAnswer(QMessageBox::Cancel);
     form.ToolBtnDel->click();
     QCOMPARE(shownTexts(), QStringList { QStringLiteral("确实要删除该帐套吗?") });
+    QCOMPARE(Dialogs::lastShown().caption, QString());
     Dialogs::setNextAnswer(QMessageBox::Ok);
     form.ToolBtnDel->click();
     QVERIFY(Dialogs::lastShown().text.startsWith(QStringLiteral("该帐套正在使用，不能删除！")));
