@@ -80,14 +80,7 @@ TfrmSet_Person::TfrmSet_Person(QWidget* parent)
 
     connect(Button1, &QPushButton::clicked, this, &TfrmSet_Person::chooseDepartment);
 
-    RecordButtons buttons;
-    buttons.add = ToolBtnNew;
-    buttons.modify = ToolBtnMod;
-    buttons.remove = ToolBtnDel;
-    buttons.save = ToolBtnSave;
-    buttons.cancel = ToolBtnCancel;
-    buttons.help = ToolButton1;
-    buttons.close = ToolBtnClose;
+    RecordButtons buttons = RecordButtons::byCaption(ToolBar1);
     buttons.browseOnly = { DBGridEh1 };
     RecordCardTexts texts;
     texts.writeLog = false;

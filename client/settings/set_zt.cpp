@@ -97,14 +97,7 @@ TfrmSet_zt::TfrmSet_zt(QWidget* parent)
     layout->addWidget(StatusBar1);
     resize(420, 360);
 
-    RecordButtons buttons;
-    buttons.add = ToolBtnAdd;
-    buttons.modify = ToolBtnMod;
-    buttons.remove = ToolBtnDel;
-    buttons.save = ToolBtnSave;
-    buttons.cancel = ToolBtnCancel;
-    buttons.help = ToolBtnHelp;
-    buttons.close = ToolBtnExit;
+    RecordButtons buttons = RecordButtons::byCaption(ToolBar1);
     buttons.browseOnly = { DBGridResult };
     RecordCardTexts texts;
     texts.logSubsystem = QStringLiteral("系统功能");

@@ -115,21 +115,7 @@ TfrmPattern_Add::TfrmPattern_Add(QWidget* parent, const RecordCardTexts& texts)
     layout->addWidget(Panel2, 1);
     layout->addWidget(StatusBar1);
 
-    RecordButtons buttons;
-    buttons.first = ToolBtnFirst;
-    buttons.prior = ToolBtnPrior;
-    buttons.next = ToolBtnNext;
-    buttons.last = ToolBtnLast;
-    buttons.add = ToolBtnNew;
-    buttons.import = ToolBtnIn;
-    buttons.modify = ToolBtnMod;
-    buttons.remove = ToolBtnDel;
-    buttons.save = ToolBtnSave;
-    buttons.cancel = ToolBtnCancel;
-    buttons.print = ToolBtnPrint;
-    buttons.help = ToolButton1;
-    buttons.close = ToolBtnClose;
-    m_card = new RecordCard(this, m_fields, frmDataModule->ADOQryScan, buttons, texts);
+    m_card = new RecordCard(this, m_fields, frmDataModule->ADOQryScan, RecordButtons::byCaption(ToolBar1), texts);
     installHelpKey(this);
     connect(m_card, &RecordCard::stateChanged, this, [this](RecordState state) {
         if (state == RecordState::Browse)

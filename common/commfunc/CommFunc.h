@@ -68,8 +68,4 @@ QString helpPagePath();
 // in the program folder (creating print/ when missing). False when it fails.
 bool RestorePrintFormat(const QString& name);
 
-// The help page: the program folder's help/index.html, else the one beside the
-// executable, else the source tree's; empty when none exists.
-QString helpPagePath();
-
 } // namespace qxd

@@ -7,6 +7,7 @@
 #include "common/ui/Dialogs.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QToolButton>
 
 namespace qxd {
@@ -44,6 +45,34 @@ void enable(QToolButton* button, bool on)
 }
 
 } // namespace
+
+RecordButtons RecordButtons::byCaption(const QWidget* toolBar)
+{
+    RecordButtons buttons;
+    const QHash<QString, QToolButton* RecordButtons::*> byText = {
+        { QStringLiteral("首张"), &RecordButtons::first },
+        { QStringLiteral("上张"), &RecordButtons::prior },
+        { QStringLiteral("下张"), &RecordButtons::next },
+        { QStringLiteral("末张"), &RecordButtons::last },
+        { QStringLiteral("新增"), &RecordButtons::add },
+        { QStringLiteral("增加"), &RecordButtons::add },
+        { QStringLiteral("导入"), &RecordButtons::import },
+        { QStringLiteral("修改"), &RecordButtons::modify },
+        { QStringLiteral("删除"), &RecordButtons::remove },
+        { QStringLiteral("保存"), &RecordButtons::save },
+        { QStringLiteral("取消"), &RecordButtons::cancel },
+        { QStringLiteral("打印"), &RecordButtons::print },
+        { QStringLiteral("帮助"), &RecordButtons::help },
+        { QStringLiteral("关闭"), &RecordButtons::close },
+    };
+    const QList<QToolButton*> found = toolBar->findChildren<QToolButton*>();
+    for (QToolButton* button : found) {
+        const auto slot = byText.value(button->text());
+        if (slot && !(buttons.*slot))
+            buttons.*slot = button;
+    }
+    return buttons;
+}
 
 RecordCard::RecordCard(QDialog* form, RecordCardForm* fields, ClientDataSet* browseSet,
     const RecordButtons& buttons, const RecordCardTexts& texts)

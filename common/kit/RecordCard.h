@@ -97,6 +97,11 @@ struct RecordButtons {
     QToolButton* close = nullptr;
     // Widgets usable only in the browse state (a list that picks the record).
     QList<QWidget*> browseOnly;
+
+    // The tool buttons below `toolBar` found by their standard captions
+    // ("首张" … "末张", "新增"/"增加", "导入", "修改", "删除", "保存", "取消",
+    // "打印", "帮助", "关闭"), so a card need not list them.
+    static RecordButtons byCaption(const QWidget* toolBar);
 };
 
 // The texts and settings of one card; the defaults are the entry template's.
