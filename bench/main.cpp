@@ -78,6 +78,7 @@ QString customerInsert(const QString& id, int n)
     for (const char* text : { "无", "ZJ01", "KHFK01", "是", "信息技术", "北京", "北京", "承诺", "主要情况",
              "发展趋势", "评价分析", "法人代表" })
         values.append(qxd::sqlQuote(QString::fromUtf8(text)));
+    values.append(QStringLiteral("null")); // N_PY_KEY: the database's trigger fills it
     return QStringLiteral("insert into T_KH_INFO values(%1)").arg(values.join(u','));
 }
 

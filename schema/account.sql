@@ -109,6 +109,7 @@ CREATE TABLE T_KH_INFO (
     N_FZQS      TEXT COLLATE NOCASE,
     N_PJFX      TEXT COLLATE NOCASE,
     N_QY_FR     TEXT COLLATE NOCASE
+    -- N_PY_KEY, the search key of the names, is added by pinyin_key.sql.
 );
 
 -- Customer product records (loaded with a customer, not written by the client).

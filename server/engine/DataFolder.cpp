@@ -51,7 +51,7 @@ bool createDatabase(const QString& path, const QStringList& schemaScripts, const
     bool ok = db.create(path);
     for (qsizetype i = 0; ok && i < schemaScripts.size(); ++i)
         ok = db.executeScript(schemaScripts[i]);
-    ok = ok && db.installTypeGuards();
+    ok = ok && db.upgradeSchema() && db.installTypeGuards();
     for (qsizetype i = 0; ok && i < seedScripts.size(); ++i)
         ok = db.executeScript(seedScripts[i]);
     if (!ok) {

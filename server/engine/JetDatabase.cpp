@@ -1,5 +1,7 @@
 #include "server/engine/JetDatabase.h"
 
+#include "server/engine/DataFolder.h"
+
 #include "server/engine/JetFunctions.h"
 #include "server/engine/JetSql.h"
 
@@ -90,7 +92,46 @@ bool JetDatabase::open(const QString& path)
     close();
     if (!QFileInfo(path).isFile())
         return fail(QStringLiteral("找不到数据库文件 %1").arg(path));
-    return openFile(path, SQLITE_OPEN_READWRITE);
+    if (!openFile(path, SQLITE_OPEN_READWRITE))
+        return false;
+    if (upgradeSchema())
+        return true;
+    const QString message = QStringLiteral("无法更新数据库文件 %1：%2").arg(path, m_error);
+    close();
+    m_error = message;
+    return false;
+}
+
+bool JetDatabase::hasRow(const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        return false;
+    const bool found = sqlite3_step(statement) == SQLITE_ROW;
+    sqlite3_finalize(statement);
+    return found;
+}
+
+bool JetDatabase::upgradeSchema()
+{
+    if (!m_db)
+        return fail(QStringLiteral("数据库连接没有打开"));
+    // A customer table from before the pinyin search key gets it, filled for
+    // every row, in one transaction.
+    if (!hasRow("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'T_KH_INFO'")
+        || hasRow("SELECT 1 FROM pragma_table_info('T_KH_INFO') WHERE name = 'N_PY_KEY'"))
+        return true;
+    const QString script = schemaScript(QStringLiteral("pinyin_key"));
+    if (script.isEmpty())
+        return fail(QStringLiteral("缺少数据库更新脚本 pinyin_key.sql"));
+    if (!rawExec("BEGIN IMMEDIATE"))
+        return false;
+    if (rawExec(script.toUtf8().constData()) && rawExec("COMMIT"))
+        return true;
+    const QString error = m_error;
+    rawExec("ROLLBACK");
+    m_error = error;
+    return false;
 }
 
 bool JetDatabase::create(const QString& path)

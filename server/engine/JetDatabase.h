@@ -35,6 +35,9 @@ public:
     bool execute(const QString& jetSql, qint64* rowsAffected = nullptr);
     // Runs a script of several native SQLite statements (schema files).
     bool executeScript(const QString& sqliteSql);
+    // Brings a database written by an older version up to the current
+    // schema (open() does this by itself). False with errorString() when it fails.
+    bool upgradeSchema();
     // Adds the triggers that keep date, number and yes/no columns to their type.
     bool installTypeGuards();
     // Writes a consistent copy of the whole database to path (replacing it), also
@@ -61,6 +64,7 @@ private:
     bool ensureTransactionStarted();
     bool run(const QString& jetSql, bool wantRows, RowSet* result, qint64* rowsAffected);
     bool rawExec(const char* sql);
+    bool hasRow(const char* sql);
     void syncTransactionState();
 
     sqlite3* m_db = nullptr;

@@ -2,6 +2,7 @@
 
 #include "common/core/DateText.h"
 #include "common/core/RowSet.h"
+#include "server/engine/PinyinKey.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -204,6 +205,19 @@ void fnStore(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_value(ctx, v);
 }
 
+// qxd_pinyin_key(text, ...): the search key of names (PinyinKey.h); NULL
+// arguments are left out, and all NULL gives NULL.
+void fnPinyinKey(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    QStringList texts;
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) != SQLITE_NULL)
+            texts << argText(argv[i]);
+    if (texts.isEmpty())
+        return sqlite3_result_null(ctx);
+    resultText(ctx, pinyinKey(texts));
+}
+
 // Date texts compare by their stored form, so '2024/1/5' equals '2024-01-05'.
 int compareDates(void*, int lenA, const void* a, int lenB, const void* b)
 {
@@ -291,6 +305,7 @@ bool registerFunctions(sqlite3* db)
         {"ucase", 1, fnUCase, true},
         {"lcase", 1, fnLCase, true},
         {"jet_store", 3, fnStore, true},
+        {"qxd_pinyin_key", -1, fnPinyinKey, true},
     };
     for (const Def& d : defs) {
         const int flags = SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS : 0);

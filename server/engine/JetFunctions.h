@@ -8,7 +8,7 @@ namespace qxd::jet {
 
 // Registers now(), date(), time(), getdate(), jet_datediff(), jet_isnull(),
 // year()/month()/day(), len(), left(), right(), mid(), ucase(), lcase(), nz(),
-// jet_store() and the collation JETDATE. Returns false on failure.
+// jet_store(), qxd_pinyin_key() and the collation JETDATE. Returns false on failure.
 bool registerFunctions(sqlite3* db);
 
 // Jet's DateDiff on two date texts; *ok is false for an unknown unit or a text
