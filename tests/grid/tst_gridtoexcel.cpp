@@ -11,7 +11,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -119,7 +118,7 @@ class TestGridToExcel : public QObject {
 private Q_SLOTS:
     void init()
     {
-        QStandardPaths::setTestMode(true); // the remembered folder stays out of the user's settings
+        QStandardPaths::setTestModeEnabled(true); // the remembered folder stays out of the user's settings
         Dialogs::setTestMode(true);
         Dialogs::clearShown();
     }
