@@ -2,6 +2,8 @@
 
 #include "client/app/IpSet.h"
 #include "client/app/login_c.h"
+#include "client/customers/Custome_set.h"
+#include "client/customers/CustomerXinXi.h"
 #include "client/main/ApplicationEvents.h"
 #include "client/main/CustomerManagement.h"
 #include "client/main/PluginCall.h"
@@ -63,8 +65,10 @@ QList<MainEntry> clientEntries()
     using P = EntryPanel;
     // clang-format off
     return {
-        { QStringLiteral("N19"), customers, QStringLiteral("集团客户"), P::Add, QStringLiteral("icon_company") },
-        { QStringLiteral("N34"), customers, QStringLiteral("个人客户"), P::Add, QStringLiteral("icon_person") },
+        { QStringLiteral("N19"), customers, QStringLiteral("集团客户"), P::Add, QStringLiteral("icon_company"), {},
+            opens<TFrmCustomerXinXi>() },
+        { QStringLiteral("N34"), customers, QStringLiteral("个人客户"), P::Add, QStringLiteral("icon_person"), {},
+            opens<TFrmCustomerXinXi_GeRen>() },
         { QStringLiteral("NReserve"), business, QStringLiteral("客户预约"), P::Add, QStringLiteral("icon_calendar") },
         { QStringLiteral("N35"), business, QStringLiteral("客户提醒"), P::Add, QStringLiteral("icon_bell") },
         { QStringLiteral("N28"), entry, QStringLiteral("内部文档管理"), P::Add, QStringLiteral("icon_folder") },
@@ -74,7 +78,8 @@ QList<MainEntry> clientEntries()
         { QStringLiteral("N31"), stat, QStringLiteral("流失客户分析"), P::Stat, QStringLiteral("icon_loss") },
         { QStringLiteral("N32"), stat, QStringLiteral("客户统计分析"), P::Stat, QStringLiteral("tab_stat") },
         { QStringLiteral("N1"), stat, QStringLiteral("律师业务分析"), P::Stat, QStringLiteral("icon_service") },
-        { QStringLiteral("NCustomerTypeSet"), settings, QStringLiteral("基础设置"), P::Set, QStringLiteral("icon_dictionary") },
+        { QStringLiteral("NCustomerTypeSet"), settings, QStringLiteral("基础设置"), P::Set, QStringLiteral("icon_dictionary"),
+            {}, opens<TFrmCustome_set>() },
         { QStringLiteral("N18"), settings, QStringLiteral("部门设置"), P::Set, QStringLiteral("icon_department"), {},
             opens<TfrmSet_Depart>(), true },
         { QStringLiteral("N21"), settings, QStringLiteral("员工设置"), P::Set, QStringLiteral("icon_staff"), {},

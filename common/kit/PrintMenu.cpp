@@ -57,7 +57,7 @@ void PrintMenu::design()
 
 void PrintMenu::restoreDefault()
 {
-    if (m_templateName.isEmpty() || !Dialogs::confirm(m_form, QStringLiteral("确定要恢复默认打印格式吗?")))
+    if (m_templateName.isEmpty() || !Dialogs::question(m_form, QStringLiteral("确定要恢复默认打印格式吗?")))
         return;
     if (RestorePrintFormat(m_templateName))
         Dialogs::information(m_form, QStringLiteral("成功恢复了默认打印格式!"));

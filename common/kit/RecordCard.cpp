@@ -14,9 +14,7 @@ namespace qxd {
 
 int EntryMode = 0;
 
-namespace {
-
-QString eventOf(RecordOperation operation)
+QString recordEventText(RecordOperation operation)
 {
     switch (operation) {
     case RecordOperation::Insert:
@@ -28,6 +26,8 @@ QString eventOf(RecordOperation operation)
     }
     return QStringLiteral("删除");
 }
+
+namespace {
 
 // A card's own refusal as it stands; any other failure under the card's text.
 void showFailure(QWidget* form, const QString& text, const DataError& error)
@@ -183,7 +183,7 @@ void RecordCard::runLogged(RecordOperation operation)
 {
     const auto work = [&] { m_fields->writeRecord(operation); };
     if (m_texts.writeLog)
-        RunLogged(m_texts.logSubsystem, m_fields->logRemark(operation), eventOf(operation), work,
+        RunLogged(m_texts.logSubsystem, m_fields->logRemark(operation), recordEventText(operation), work,
             m_texts.transactionMethod);
     else
         RunInTransaction(work, m_texts.transactionMethod);
@@ -200,7 +200,8 @@ bool RecordCard::save()
     } catch (const DataError& error) {
         // Stays in the edit state: the typed values and the reason stay on screen.
         m_fields->saveFailed(operation);
-        showFailure(m_form, m_texts.saveFailure, error);
+        const QString& own = operation == RecordOperation::Insert ? m_texts.insertFailure : m_texts.updateFailure;
+        showFailure(m_form, own.isEmpty() ? m_texts.saveFailure : own, error);
         return false;
     }
     reload(m_fields->recordKey());
@@ -212,9 +213,13 @@ bool RecordCard::remove()
 {
     if (isEditing() || !hasRecord() || !m_fields->mayRemove())
         return false;
-    if (!m_texts.deleteQuestion.isEmpty()
-        && !Dialogs::confirm(m_form, m_texts.deleteQuestion, m_texts.deleteQuestionCaption))
-        return false;
+    if (!m_texts.deleteQuestion.isEmpty()) {
+        const bool yes = m_texts.deleteQuestionYesNo
+            ? Dialogs::question(m_form, m_texts.deleteQuestion, m_texts.deleteQuestionCaption)
+            : Dialogs::confirm(m_form, m_texts.deleteQuestion, m_texts.deleteQuestionCaption);
+        if (!yes)
+            return false;
+    }
     const int row = m_browse->currentRow();
     try {
         runLogged(RecordOperation::Delete);

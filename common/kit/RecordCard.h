@@ -43,6 +43,9 @@ private:
 };
 enum class RecordState { Browse, New, Modify };
 
+// The operation-log event of an operation: "新增", "修改", "删除".
+QString recordEventText(RecordOperation operation);
+
 // What a card supplies. Statements run inside the kit's transaction: throw
 // DataError (ExecSQLText does) to make the save or delete fail as a whole.
 class RecordCardForm {
@@ -108,9 +111,12 @@ struct RecordButtons {
 struct RecordCardTexts {
     QString logSubsystem = QStringLiteral("客户管理");
     QString saveFailure = QStringLiteral("保存失败!");
+    QString insertFailure; // when a new record's save fails; empty: saveFailure
+    QString updateFailure; // when a modification's save fails; empty: saveFailure
     QString deleteFailure = QStringLiteral("   删除失败!  ");
     QString deleteQuestion = QStringLiteral("确实要删除整张单子吗？"); // empty: no question
     QString deleteQuestionCaption = QStringLiteral("提示");
+    bool deleteQuestionYesNo = false; // Yes/No instead of OK/Cancel
     QString cancelNewQuestion = QStringLiteral("确实要取消当前单据的填写吗?"); // empty: no question
     QString cancelModifyQuestion = QStringLiteral("确实要取消修改吗?");
     QString closeQuestion = QStringLiteral("当前单据信息未保存，确定要关闭吗?");

@@ -1,0 +1,59 @@
+#include "client/customers/CustomerSearch.h"
+
+#include "common/core/SqlQuote.h"
+
+namespace qxd {
+
+namespace {
+
+// "column like '%text%' escape '\'" with the pattern characters of the text escaped.
+QString containsTerm(const QString& column, const QString& text)
+{
+    QString pattern = text;
+    pattern.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'%', QStringLiteral("\\%"))
+        .replace(u'_', QStringLiteral("\\_"));
+    return column + QStringLiteral(" like ") + sqlQuote(u'%' + pattern + u'%')
+        + QStringLiteral(" escape '\\'");
+}
+
+QStringList containsTerms(const QStringList& columns, const QString& text)
+{
+    QStringList terms;
+    for (const QString& column : columns)
+        terms << containsTerm(column, text);
+    return terms;
+}
+
+QString anyOf(const QStringList& terms)
+{
+    return u'(' + terms.join(QStringLiteral(" or ")) + u')';
+}
+
+} // namespace
+
+QString containsCondition(const QStringList& columns, const QString& typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty() || columns.isEmpty())
+        return {};
+    return anyOf(containsTerms(columns, text));
+}
+
+QString customerSearchCondition(const QString& typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return {};
+    QStringList terms = containsTerms({ QStringLiteral("N_KH_ID"), QStringLiteral("N_KH_S_NAME"),
+                                          QStringLiteral("N_KH_NAME"), QStringLiteral("N_LIANXIREN") },
+        text);
+    // The key is lower case and its pinyin words have no blanks: "Bei Jing"
+    // finds "beijing".
+    QString key = text.toLower();
+    key.remove(u' ');
+    terms << containsTerm(QStringLiteral("N_PY_KEY"), key);
+    return anyOf(terms);
+}
+
+} // namespace qxd
