@@ -42,16 +42,16 @@ QTextStream& out()
 // initials and full pinyin hit a realistic share of the rows.
 QString customerName(int n, QString* shortName)
 {
-    static const QStringList cities = { QStringLiteral("北京"), QStringLiteral("上海"), QStringLiteral("广州"),
-        QStringLiteral("深圳"), QStringLiteral("杭州"), QStringLiteral("成都"), QStringLiteral("武汉"),
-        QStringLiteral("南京"), QStringLiteral("西安"), QStringLiteral("重庆"), QStringLiteral("天津"),
-        QStringLiteral("苏州"), QStringLiteral("长沙"), QStringLiteral("郑州"), QStringLiteral("青岛"),
-        QStringLiteral("厦门") };
-    static const QStringList trades = { QStringLiteral("科技"), QStringLiteral("贸易"), QStringLiteral("物流"),
-        QStringLiteral("建设"), QStringLiteral("餐饮"), QStringLiteral("律师"), QStringLiteral("医药"),
-        QStringLiteral("教育"), QStringLiteral("电子"), QStringLiteral("文化"), QStringLiteral("机械"),
-        QStringLiteral("咨询"), QStringLiteral("能源"), QStringLiteral("食品"), QStringLiteral("服装"),
-        QStringLiteral("传媒") };
+    static const QStringList cities = { QStringLiteral("北京"), QStringLiteral("上海"),
+        QStringLiteral("广州"), QStringLiteral("深圳"), QStringLiteral("杭州"), QStringLiteral("成都"),
+        QStringLiteral("武汉"), QStringLiteral("南京"), QStringLiteral("西安"), QStringLiteral("重庆"),
+        QStringLiteral("天津"), QStringLiteral("苏州"), QStringLiteral("长沙"), QStringLiteral("郑州"),
+        QStringLiteral("青岛"), QStringLiteral("厦门") };
+    static const QStringList trades = { QStringLiteral("科技"), QStringLiteral("贸易"),
+        QStringLiteral("物流"), QStringLiteral("建设"), QStringLiteral("餐饮"), QStringLiteral("律师"),
+        QStringLiteral("医药"), QStringLiteral("教育"), QStringLiteral("电子"), QStringLiteral("文化"),
+        QStringLiteral("机械"), QStringLiteral("咨询"), QStringLiteral("能源"), QStringLiteral("食品"),
+        QStringLiteral("服装"), QStringLiteral("传媒") };
     static const QStringList words = { QStringLiteral("华夏"), QStringLiteral("东方"), QStringLiteral("长江"),
         QStringLiteral("天成"), QStringLiteral("金石"), QStringLiteral("新元"), QStringLiteral("宏图"),
         QStringLiteral("安泰"), QStringLiteral("瑞丰"), QStringLiteral("恒通"), QStringLiteral("博远"),
@@ -75,15 +75,15 @@ void fillCustomers(const QString& folder, int count)
         QString shortName;
         const QString name = customerName(i, &shortName);
         const QString key = QStringLiteral("KH%1").arg(i, 8, 10, QLatin1Char('0'));
-        const QString sql = QStringLiteral("insert into T_KH_INFO(N_ID, D_R_DATE, N_KH_ID, N_KY_TYPE, N_KH_S_NAME, "
-                                           "N_KH_NAME, N_LIANXIREN, N_TEL, N_STATE, N_KH_JB, N_KY_PHASE, N_KH_LY, "
-                                           "N_YWYG_ID, N_ADD) values(%1, '2024-03-15', %1, %2, %3, %4, %5, %6, "
-                                           "'正常', 'A级', '洽谈', '网络', '张三', '某区某路1号')")
-                                .arg(sqlQuote(key),
-                                    sqlQuote(i % 5 == 0 ? QStringLiteral("个人客户") : QStringLiteral("集团客户")),
-                                    sqlQuote(shortName), sqlQuote(name),
-                                    sqlQuote(QStringLiteral("联系人%1").arg(i % 1000)),
-                                    sqlQuote(QStringLiteral("0571-8%1").arg(i, 7, 10, QLatin1Char('0'))));
+        const QString sql
+            = QStringLiteral("insert into T_KH_INFO(N_ID, D_R_DATE, N_KH_ID, N_KY_TYPE, N_KH_S_NAME, "
+                             "N_KH_NAME, N_LIANXIREN, N_TEL, N_STATE, N_KH_JB, N_KY_PHASE, N_KH_LY, "
+                             "N_YWYG_ID, N_ADD) values(%1, '2024-03-15', %1, %2, %3, %4, %5, %6, "
+                             "'正常', 'A级', '洽谈', '网络', '张三', '某区某路1号')")
+                  .arg(sqlQuote(key),
+                      sqlQuote(i % 5 == 0 ? QStringLiteral("个人客户") : QStringLiteral("集团客户")),
+                      sqlQuote(shortName), sqlQuote(name), sqlQuote(QStringLiteral("联系人%1").arg(i % 1000)),
+                      sqlQuote(QStringLiteral("0571-8%1").arg(i, 7, 10, QLatin1Char('0'))));
         if (!db.execute(sql))
             die(db.errorString());
     }
@@ -144,8 +144,8 @@ int main(int argc, char* argv[])
         opens.push_back(timer.nsecsElapsed() / 1e6);
     }
     const Stats open = Stats::of(opens);
-    out() << "open with first card: median " << open.median << " ms, 95th " << open.p95 << " ms ("
-          << rowCount << " customers)\n";
+    out() << "open with first card: median " << open.median << " ms, 95th " << open.p95 << " ms (" << rowCount
+          << " customers)\n";
 
     JetDatabase reference;
     if (!reference.open(accountSetPath(server.folder(), QStringLiteral("1"))))
@@ -156,9 +156,9 @@ int main(int argc, char* argv[])
     out() << "\nkeystroke of the quick search (until the first match is on the card), 7 runs each:\n";
     out() << "typed\tregister median ms\t95th\tSQLite in-process median ms\tratio\n";
     const QStringList typings = { QStringLiteral("北"), QStringLiteral("北京"), QStringLiteral("b"),
-        QStringLiteral("bj"), QStringLiteral("bjhx"), QStringLiteral("beijing"), QStringLiteral("beijinghuaxia"),
-        QStringLiteral("华夏科技"), QStringLiteral("KH0009"), QStringLiteral("联系人77"),
-        QStringLiteral("zzzz"), QStringLiteral("O'Brien") };
+        QStringLiteral("bj"), QStringLiteral("bjhx"), QStringLiteral("beijing"),
+        QStringLiteral("beijinghuaxia"), QStringLiteral("华夏科技"), QStringLiteral("KH0009"),
+        QStringLiteral("联系人77"), QStringLiteral("zzzz"), QStringLiteral("O'Brien") };
     for (const QString& typed : typings) {
         QList<double> searches;
         QList<double> references;
@@ -167,7 +167,8 @@ int main(int argc, char* argv[])
             form.searchNow(typed);
             QApplication::processEvents();
             searches.push_back(timer.nsecsElapsed() / 1e6);
-            references.push_back(referenceSearchMs(reference, form.searchQuery(typed, QStringLiteral("N_ID"))));
+            references.push_back(
+                referenceSearchMs(reference, form.searchQuery(typed, QStringLiteral("N_ID"))));
         }
         const Stats s = Stats::of(searches);
         const Stats r = Stats::of(references);

@@ -30,6 +30,15 @@ QString anyOf(const QStringList& terms)
     return u'(' + terms.join(QStringLiteral(" or ")) + u')';
 }
 
+// The term on the pinyin key: lower case, and its pinyin words have no
+// blanks, so "Bei Jing" finds "beijing".
+QString pinyinTerm(const QString& text)
+{
+    QString key = text.toLower();
+    key.remove(u' ');
+    return containsTerm(QStringLiteral("N_PY_KEY"), key);
+}
+
 } // namespace
 
 QString containsCondition(const QStringList& columns, const QString& typed)
@@ -48,12 +57,16 @@ QString customerSearchCondition(const QString& typed)
     QStringList terms = containsTerms({ QStringLiteral("N_KH_ID"), QStringLiteral("N_KH_S_NAME"),
                                           QStringLiteral("N_KH_NAME"), QStringLiteral("N_LIANXIREN") },
         text);
-    // The key is lower case and its pinyin words have no blanks: "Bei Jing"
-    // finds "beijing".
-    QString key = text.toLower();
-    key.remove(u' ');
-    terms << containsTerm(QStringLiteral("N_PY_KEY"), key);
+    terms << pinyinTerm(text);
     return anyOf(terms);
+}
+
+QString customerRegisterSearchCondition(const QString& typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return {};
+    return anyOf({ containsTerm(QStringLiteral("N_SEARCH"), text), pinyinTerm(text) });
 }
 
 } // namespace qxd

@@ -13,6 +13,11 @@ namespace qxd {
 // the pattern.
 QString customerSearchCondition(const QString& typed);
 
+// The register's quick search: the code, names, contact, source, stage, state
+// and level (all in N_SEARCH, kept by the database) or the pinyin of the
+// names contain the typed text. Empty when nothing was typed.
+QString customerRegisterSearchCondition(const QString& typed);
+
 // The same for any columns, without the pinyin key: true when one of
 // `columns` contains the typed text. Empty when nothing was typed.
 QString containsCondition(const QStringList& columns, const QString& typed);

@@ -128,16 +128,6 @@ QString dateOf(const BlankableDateEdit* box)
     return box ? box->dateText() : QString();
 }
 
-// What the quick search and the drop-down list match: code, names, contact
-// person and pinyin as everywhere, and also the register's list columns.
-QString registerSearchCondition(const QString& typed)
-{
-    return customerSearchCondition(typed) + QStringLiteral(" or ")
-        + containsCondition({ QStringLiteral("N_KH_LY"), QStringLiteral("N_KY_PHASE"),
-                                QStringLiteral("N_STATE"), QStringLiteral("N_KH_JB") },
-            typed);
-}
-
 } // namespace
 
 QString customerKindText(CustomerKind kind)
@@ -874,7 +864,7 @@ QString TFrmCustomerXinXi::searchQuery(const QString& typed, const QString& colu
 {
     QString where = kindCondition();
     if (!typed.trimmed().isEmpty()) // blanks alone are no condition
-        where += QStringLiteral(" and (%1)").arg(registerSearchCondition(typed));
+        where += QStringLiteral(" and (%1)").arg(customerRegisterSearchCondition(typed));
     return QStringLiteral("select top %1 %2 from T_KH_INFO where %3 order by N_ID")
         .arg(QString::number(kSearchLimit), columns, where);
 }
@@ -889,7 +879,7 @@ bool TFrmCustomerXinXi::moreMatchesAfter(const QString& typed, const ClientDataS
     const QString lastKey = found.value(found.RecordCount() - 1, keyColumn).toString();
     QString where = kindCondition() + QStringLiteral(" and N_ID > ") + sqlQuote(lastKey);
     if (!typed.trimmed().isEmpty()) // blanks alone are no condition
-        where += QStringLiteral(" and (%1)").arg(registerSearchCondition(typed));
+        where += QStringLiteral(" and (%1)").arg(customerRegisterSearchCondition(typed));
     try {
         OpenSQLText(
             *frmDataModule->ADOQryComm2, QStringLiteral("select top 1 N_ID from T_KH_INFO where ") + where);

@@ -27,7 +27,9 @@ constexpr int kBusyTimeoutMs = 15000;
 int waitForLock(void*, int attempt)
 {
     const int stepMs = attempt < 20 ? 1 : attempt < 100 ? 2 : 5;
-    const int waitedMs = attempt < 20 ? attempt : attempt < 100 ? 20 + (attempt - 20) * 2 : 180 + (attempt - 100) * 5;
+    const int waitedMs = attempt < 20 ? attempt
+        : attempt < 100               ? 20 + (attempt - 20) * 2
+                                      : 180 + (attempt - 100) * 5;
     if (waitedMs >= kBusyTimeoutMs)
         return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
@@ -61,7 +63,7 @@ FieldType typeFromValues(const RowSet& rows, int column)
     }
     return type == FieldType::Unknown ? FieldType::Text : type;
 }
-}  // namespace
+} // namespace
 
 JetDatabase::~JetDatabase()
 {
@@ -81,7 +83,8 @@ bool JetDatabase::failSqlite()
     // in words a user understands, naming the column.
     const int code = sqlite3_extended_errcode(m_db);
     if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)
-        m_error = QStringLiteral("数据重复：%1 的值已被另一条记录使用（可能是另一个工作站刚刚保存了它），没有保存。")
+        m_error = QStringLiteral(
+            "数据重复：%1 的值已被另一条记录使用（可能是另一个工作站刚刚保存了它），没有保存。")
                       .arg(m_error.section(QStringLiteral(": "), 1));
     syncTransactionState();
     return false;
@@ -116,22 +119,35 @@ bool JetDatabase::upgradeSchema()
 {
     if (!m_db)
         return fail(QStringLiteral("数据库连接没有打开"));
-    // A customer table from before the pinyin search key gets it, filled for
-    // every row, in one transaction.
-    if (!hasRow("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'T_KH_INFO'")
-        || hasRow("SELECT 1 FROM pragma_table_info('T_KH_INFO') WHERE name = 'N_PY_KEY'"))
+    if (!hasRow("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'T_KH_INFO'"))
         return true;
-    const QString script = schemaScript(QStringLiteral("pinyin_key"));
-    if (script.isEmpty())
-        return fail(QStringLiteral("缺少数据库更新脚本 pinyin_key.sql"));
-    if (!rawExec("BEGIN IMMEDIATE"))
-        return false;
-    if (rawExec(script.toUtf8().constData()) && rawExec("COMMIT"))
-        return true;
-    const QString error = m_error;
-    rawExec("ROLLBACK");
-    m_error = error;
-    return false;
+    // Columns later versions added to the customer table, each with the script
+    // that adds it, its triggers, and its values for every row.
+    static const struct {
+        const char* column;
+        const char* script;
+    } upgrades[] = {
+        { "N_PY_KEY", "pinyin_key" },
+        { "N_SEARCH", "customer_search" },
+    };
+    for (const auto& upgrade : upgrades) {
+        const QByteArray probe = QByteArray("SELECT 1 FROM pragma_table_info('T_KH_INFO') WHERE name = '")
+            + upgrade.column + "'";
+        if (hasRow(probe.constData()))
+            continue;
+        const QString script = schemaScript(QLatin1String(upgrade.script));
+        if (script.isEmpty())
+            return fail(QStringLiteral("缺少数据库更新脚本 %1.sql").arg(QLatin1String(upgrade.script)));
+        if (!rawExec("BEGIN IMMEDIATE"))
+            return false;
+        if (!rawExec(script.toUtf8().constData()) || !rawExec("COMMIT")) {
+            const QString error = m_error;
+            rawExec("ROLLBACK");
+            m_error = error;
+            return false;
+        }
+    }
+    return true;
 }
 
 bool JetDatabase::create(const QString& path)
@@ -226,8 +242,9 @@ bool JetDatabase::copyTo(const QString& path)
     const QString temporary = path + QStringLiteral(".part");
     QFile::remove(temporary);
     sqlite3* target = nullptr;
-    if (sqlite3_open_v2(temporary.toUtf8().constData(), &target,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(
+            temporary.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK) {
         m_error = QStringLiteral("无法创建 %1").arg(temporary);
         sqlite3_close(target);
         return false;
@@ -247,7 +264,7 @@ bool JetDatabase::copyTo(const QString& path)
             m_error = QStringLiteral("复制数据库失败");
         return false;
     }
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+    for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
         QFile::remove(path + suffix);
     if (!QFile::rename(temporary, path)) {
         QFile::remove(temporary);
@@ -381,12 +398,13 @@ bool JetDatabase::run(const QString& jetSql, bool wantRows, RowSet* result, qint
                 row.append(QVariant(sqlite3_column_double(stmt, c)));
                 break;
             case SQLITE_TEXT:
-                row.append(QVariant(QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c))));
+                row.append(
+                    QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                        sqlite3_column_bytes(stmt, c))));
                 break;
             case SQLITE_BLOB:
-                row.append(QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
-                                               sqlite3_column_bytes(stmt, c))));
+                row.append(QVariant(QByteArray(
+                    static_cast<const char*>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c))));
                 break;
             default:
                 row.append(QVariant());
@@ -419,7 +437,8 @@ bool JetDatabase::nextBillNo(const QString& key, int mode, const QString& yyyymm
     if (mode < 0 || mode > 2)
         return fail(QStringLiteral("编号方式 %1 无效").arg(mode));
     const QString where = QStringLiteral("select dh from DH where tableName= ") + sqlQuote(key);
-    const QString today = yyyymmdd.isEmpty() ? QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) : yyyymmdd;
+    const QString today
+        = yyyymmdd.isEmpty() ? QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) : yyyymmdd;
     RowSet rows;
     if (mode == 2) {
         if (!query(where, rows))
@@ -478,8 +497,8 @@ bool JetDatabase::nextBillNo(const QString& key, int mode, const QString& yyyymm
     if (!query(where, rows))
         return abandon();
     const QString write = rows.rows.isEmpty()
-                              ? QStringLiteral("insert into dh(tableName, dh) values( %1,%2)").arg(sqlQuote(key), sqlQuote(next))
-                              : QStringLiteral("update dh set dh= %1 where tableName= %2").arg(sqlQuote(next), sqlQuote(key));
+        ? QStringLiteral("insert into dh(tableName, dh) values( %1,%2)").arg(sqlQuote(key), sqlQuote(next))
+        : QStringLiteral("update dh set dh= %1 where tableName= %2").arg(sqlQuote(next), sqlQuote(key));
     if (!execute(write))
         return abandon();
     if (ownTransaction && !commitTrans())
@@ -488,4 +507,4 @@ bool JetDatabase::nextBillNo(const QString& key, int mode, const QString& yyyymm
     return true;
 }
 
-}  // namespace qxd
+} // namespace qxd

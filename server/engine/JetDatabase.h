@@ -25,7 +25,7 @@ public:
     bool open(const QString& path);
     // Creates a new, empty database file (refuses an existing one).
     bool create(const QString& path);
-    void close();  // rolls back an open transaction
+    void close(); // rolls back an open transaction
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
 
@@ -70,8 +70,8 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     QString m_error;
-    bool m_wanted = false;  // beginTrans() called, not yet committed or rolled back
-    bool m_active = false;  // BEGIN IMMEDIATE has run
+    bool m_wanted = false; // beginTrans() called, not yet committed or rolled back
+    bool m_active = false; // BEGIN IMMEDIATE has run
 };
 
-}  // namespace qxd
+} // namespace qxd

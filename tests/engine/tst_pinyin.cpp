@@ -183,17 +183,18 @@ void TestPinyin::typeGuardsStillRefuse()
     QCOMPARE(keyOf("KH1"), QStringLiteral("j jia 甲"));
 }
 
-// A customer table written before the key existed gets it, filled, when the
-// engine opens the file; a second open changes nothing.
+// A customer table written before the search columns existed gets them,
+// filled, when the engine opens the file; their triggers work from then on.
 void TestPinyin::olderDatabaseGetsTheKey()
 {
     const QString path = m_dir.filePath(QStringLiteral("older.db"));
     {
         JetDatabase older;
         QVERIFY(older.create(path));
-        QVERIFY(older.executeScript(QStringLiteral(
-            "CREATE TABLE T_KH_INFO (N_ID TEXT PRIMARY KEY, N_KH_S_NAME TEXT, N_KH_NAME TEXT);"
-            "INSERT INTO T_KH_INFO VALUES ('KH1', '北科', '北京科技有限公司');")));
+        QVERIFY(older.executeScript(qxd::schemaScript(QStringLiteral("account"))));
+        QVERIFY(older.executeScript(
+            QStringLiteral("INSERT INTO T_KH_INFO(N_ID, N_KH_ID, N_KH_S_NAME, N_KH_NAME, "
+                           "N_STATE) VALUES ('KH1', 'C01', '北科', '北京科技有限公司', '正常');")));
     }
     JetDatabase db;
     QVERIFY2(db.open(path), qPrintable(db.errorString()));
@@ -204,8 +205,17 @@ void TestPinyin::olderDatabaseGetsTheKey()
     QVERIFY(db.execute(QStringLiteral("update T_KH_INFO set N_KH_S_NAME = '上海' where N_ID = 'KH1'")));
     db.close();
     QVERIFY2(db.open(path), qPrintable(db.errorString()));
-    QVERIFY(db.query(QStringLiteral("select count(*) from T_KH_INFO where N_PY_KEY like '%shanghai%'"), rows));
+    QVERIFY(
+        db.query(QStringLiteral("select count(*) from T_KH_INFO where N_PY_KEY like '%shanghai%'"), rows));
     QCOMPARE(rows.rows.value(0).value(0).toInt(), 1);
+    // The register's joined search column: each column on its own, none across two.
+    for (const auto& [typed, found] :
+        { std::pair { "C01", 1 }, { "上海", 1 }, { "正常", 1 }, { "01上", 0 } }) {
+        QVERIFY(db.query(QStringLiteral("select count(*) from T_KH_INFO where N_SEARCH like '%%1%'")
+                             .arg(QString::fromUtf8(typed)),
+            rows));
+        QCOMPARE(rows.rows.value(0).value(0).toInt(), found);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPinyin)
