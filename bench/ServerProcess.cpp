@@ -1,7 +1,7 @@
 #include "bench/ServerProcess.h"
 
-#include "server/engine/DataFolder.h"
 #include "common/net/RemoteConnection.h"
+#include "server/engine/DataFolder.h"
 
 #include <QFile>
 #include <QTcpServer>

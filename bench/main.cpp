@@ -6,11 +6,11 @@
 #include "bench/ServerProcess.h"
 #include "bench/Stats.h"
 
+#include "common/core/Protocol.h"
+#include "common/core/SqlQuote.h"
+#include "common/net/RemoteConnection.h"
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
-#include "common/core/Protocol.h"
-#include "common/net/RemoteConnection.h"
-#include "common/core/SqlQuote.h"
 
 #include <QCborArray>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // QXD_ZIDE_Ser: the application server. With a display it lives in the tray;
 // without one (or on the offscreen platform) it runs headless.
-#include "server/core/HeadlessServer.h"
 #include "common/core/ProgramFolder.h"
+#include "server/core/HeadlessServer.h"
 #include "server/window/ServerProgram.h"
 #include "server/window/ServerRegistration.h"
 

@@ -2,8 +2,8 @@
 
 #include "client/app/ClientEntries.h"
 #include "client/app/IpSet.h"
-#include "common/core/SingleInstance.h"
 #include "client/app/login.h"
+#include "common/core/SingleInstance.h"
 
 #include "client/main/ApplicationEvents.h"
 #include "client/main/CustomerManagement.h"
@@ -42,7 +42,8 @@ int runClientProgram()
     }
 
     // From here on a lost server connection ends the program after one message.
-    QObject::connect(dataModule.SocketConnection1, &RemoteConnection::lost, [] { ApplicationEvents::connectionLost(); });
+    QObject::connect(
+        dataModule.SocketConnection1, &RemoteConnection::lost, [] { ApplicationEvents::connectionLost(); });
     auto* mainWindow = new TfrmCustomerManagement(clientEntries());
     mainWindow->showLoginState(true);
     mainWindow->startServices();

@@ -1,10 +1,10 @@
 #include "client/app/IpSet.h"
 
 #include "common/commfunc/CommFuncUi.h"
-#include "common/ui/Dialogs.h"
 #include "common/data/LoginState.h"
 #include "common/net/RemoteConnection.h"
 #include "common/net/ServerIni.h"
+#include "common/ui/Dialogs.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

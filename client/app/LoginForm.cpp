@@ -1,13 +1,13 @@
 #include "client/app/LoginForm.h"
 
-#include "common/data/ClientDataSet.h"
 #include "common/commfunc/CommFunc.h"
+#include "common/core/SqlQuote.h"
+#include "common/data/ClientDataSet.h"
 #include "common/data/DataErrors.h"
 #include "common/data/DataModule.h"
-#include "common/ui/Dialogs.h"
 #include "common/data/LoginState.h"
 #include "common/net/ServerIni.h"
-#include "common/core/SqlQuote.h"
+#include "common/ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

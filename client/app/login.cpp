@@ -1,12 +1,12 @@
 #include "client/app/login.h"
 
-#include "common/data/ClientDataSet.h"
 #include "common/commfunc/CommFunc.h"
+#include "common/data/ClientDataSet.h"
 #include "common/data/DataErrors.h"
 #include "common/data/DataModule.h"
-#include "common/ui/Dialogs.h"
 #include "common/data/LoginState.h"
 #include "common/net/ServerIni.h"
+#include "common/ui/Dialogs.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
 #include "client/app/login_c.h"
 
-#include "common/data/ClientDataSet.h"
 #include "common/commfunc/CommFunc.h"
+#include "common/data/ClientDataSet.h"
 #include "common/data/DataErrors.h"
 #include "common/data/DataModule.h"
-#include "common/ui/Dialogs.h"
 #include "common/data/LoginState.h"
+#include "common/ui/Dialogs.h"
 
 #include <QPushButton>
 

@@ -8,7 +8,7 @@ namespace qxd {
 namespace {
 bool g_reacted = false;
 std::function<void(int)> g_end = [](int code) { QCoreApplication::exit(code); };
-}  // namespace
+} // namespace
 
 void ApplicationEvents::connectionLost()
 {
@@ -52,4 +52,4 @@ bool QxdApplication::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
-}  // namespace qxd
+} // namespace qxd

@@ -15,7 +15,7 @@ public:
     // What ending the program means (tests replace it); default: leave the event loops with code 1.
     static void setEndProgram(std::function<void(int)> end);
     static void endProgram(int code);
-    static void reset();  // for tests
+    static void reset(); // for tests
 };
 
 // The client's application object: routes exceptions out of event handlers to
@@ -26,4 +26,4 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-}  // namespace qxd
+} // namespace qxd

@@ -13,7 +13,7 @@ namespace qxd {
 namespace {
 int g_startCount = 30;
 int g_tickMs = 1000;
-}  // namespace
+} // namespace
 
 void TfrmCloseMessage::setDefaults(int startCount, int tickMs)
 {
@@ -42,9 +42,10 @@ TfrmCloseMessage::TfrmCloseMessage(QWidget* parent)
     auto* after = new QLabel(QStringLiteral("秒内保存操作！"), this);
     Label1 = new QLabel(QString::number(m_counter), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    auto* explanation = new QLabel(QStringLiteral("秒后系统即将自动退出，若要立即退出请点击【是(Yes)】按钮！"), this);
+    auto* explanation
+        = new QLabel(QStringLiteral("秒后系统即将自动退出，若要立即退出请点击【是(Yes)】按钮！"), this);
     explanation->setWordWrap(true);
-    for (QLabel* counter : {Label1, Label6}) {
+    for (QLabel* counter : { Label1, Label6 }) {
         QFont f = counter->font();
         f.setBold(true);
         counter->setFont(f);
@@ -95,7 +96,7 @@ void TfrmCloseMessage::closeEvent(QCloseEvent* event)
 
 void TfrmCloseMessage::reject()
 {
-    hide();  // Escape behaves like the close box
+    hide(); // Escape behaves like the close box
 }
 
-}  // namespace qxd
+} // namespace qxd

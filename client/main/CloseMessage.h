@@ -25,8 +25,8 @@ public:
     QTimer* Timer1;
 
 Q_SIGNALS:
-    void counted(int counter);  // after each tick
-    void endProgram();          // "是(Yes)" or the counter reached -1
+    void counted(int counter); // after each tick
+    void endProgram(); // "是(Yes)" or the counter reached -1
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -37,4 +37,4 @@ private:
     int m_counter;
 };
 
-}  // namespace qxd
+} // namespace qxd

@@ -4,15 +4,15 @@
 #include "client/main/CloseMessage.h"
 #include "client/main/PluginCall.h"
 
-#include "common/ui/Artwork.h"
+#include "client/reminder/KeHuMessageThrd.h"
 #include "common/commfunc/CommFuncUi.h"
+#include "common/core/SqlQuote.h"
 #include "common/data/DataErrors.h"
 #include "common/data/DataModule.h"
-#include "common/ui/Dialogs.h"
-#include "client/reminder/KeHuMessageThrd.h"
 #include "common/data/LoginState.h"
 #include "common/net/ServerIni.h"
-#include "common/core/SqlQuote.h"
+#include "common/ui/Artwork.h"
+#include "common/ui/Dialogs.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -25,7 +25,7 @@ namespace qxd {
 
 namespace {
 TfrmCustomerManagement* g_instance = nullptr;
-}  // namespace
+} // namespace
 
 TfrmCustomerManagement::TfrmCustomerManagement(const QList<MainEntry>& entries, QWidget* parent)
     : TfrmPattern(parent)
@@ -123,7 +123,8 @@ void TfrmCustomerManagement::addShortcut(const MainEntry& entry)
     for (PictureLabel* p : { picture, label })
         connect(p, &PictureLabel::clicked, this, [this, item] { open(item); });
     const int index = m_shortcutCount[panel]++;
-    static_cast<QGridLayout*>(panel->layout())->addWidget(tile, index / 4, index % 4, Qt::AlignTop | Qt::AlignLeft);
+    static_cast<QGridLayout*>(panel->layout())
+        ->addWidget(tile, index / 4, index % 4, Qt::AlignTop | Qt::AlignLeft);
     m_entries[item].shortcut = tile;
 }
 
@@ -162,18 +163,19 @@ void TfrmCustomerManagement::open(const QString& item)
         open(*this);
 }
 
-QString TfrmCustomerManagement::appointmentReminderCondition(const QString& userCode,
-                                                             const std::function<QString()>& serverTime)
+QString TfrmCustomerManagement::appointmentReminderCondition(
+    const QString& userCode, const std::function<QString()>& serverTime)
 {
     const QString t1 = sqlQuote(serverTime());
     const QString t2 = sqlQuote(serverTime());
     const QString t3 = sqlQuote(serverTime());
     return QStringLiteral("(((n_QS_ID_FK = '未签收' or n_QS_ID_FK is null) and I_TX_PL <> 0)")
-           + QStringLiteral(" and (datediff('d',") + t1 + QStringLiteral(",D_YY_DATE) = 0")
-           + QStringLiteral(" or (datediff('d',") + t2 + QStringLiteral(",D_YY_DATE) <= I_TX_DAY")
-           + QStringLiteral(" AND datediff('d',") + t3 + QStringLiteral(",D_YY_DATE) mod I_TX_PL = I_TX_DAY mod I_TX_PL)))")
-           + QStringLiteral(" AND ((B_CURRENT = true and N_REG_ID_FK = ") + sqlQuote(userCode)
-           + QStringLiteral(") or (B_CURRENT = false))");
+        + QStringLiteral(" and (datediff('d',") + t1 + QStringLiteral(",D_YY_DATE) = 0")
+        + QStringLiteral(" or (datediff('d',") + t2 + QStringLiteral(",D_YY_DATE) <= I_TX_DAY")
+        + QStringLiteral(" AND datediff('d',") + t3
+        + QStringLiteral(",D_YY_DATE) mod I_TX_PL = I_TX_DAY mod I_TX_PL)))")
+        + QStringLiteral(" AND ((B_CURRENT = true and N_REG_ID_FK = ") + sqlQuote(userCode)
+        + QStringLiteral(") or (B_CURRENT = false))");
 }
 
 bool TfrmCustomerManagement::CheckDueAppointments()
@@ -183,7 +185,7 @@ bool TfrmCustomerManagement::CheckDueAppointments()
     m_checking = true;
     const auto done = qScopeGuard([this] { m_checking = false; });
     const QString sql = QStringLiteral("select * from T_KH_YUYUE where ")
-                        + appointmentReminderCondition(LoginUserCode, [] { return ServerNow(); });
+        + appointmentReminderCondition(LoginUserCode, [] { return ServerNow(); });
     OpenSQLText(*frmDataModule->ADOQryComm, sql);
     if (frmDataModule->ADOQryComm->IsEmpty())
         return false;
@@ -234,12 +236,11 @@ void TfrmCustomerManagement::startServices()
     CS->setObjectName(QStringLiteral("CS"));
     connect(CS, &QTcpSocket::connected, this, [this] { CS->write("IMOK"); });
     connect(CS, &QTcpSocket::readyRead, this, &TfrmCustomerManagement::readNotification);
-    connect(CS, &QTcpSocket::errorOccurred, this, [](QAbstractSocket::SocketError) {
-        ApplicationEvents::connectionLost();
-    });
+    connect(CS, &QTcpSocket::errorOccurred, this,
+        [](QAbstractSocket::SocketError) { ApplicationEvents::connectionLost(); });
     CS->connectToHost(host, notifyPort(ini));
 
-    m_reminder = new KeHuMessage({host, serverPort(ini), LoginAccountSetNo}, LoginUserName);
+    m_reminder = new KeHuMessage({ host, serverPort(ini), LoginAccountSetNo }, LoginUserName);
     connect(m_reminder, &KeHuMessage::reminderDue, this, &TfrmCustomerManagement::showReminder);
     m_reminder->start();
 }
@@ -264,9 +265,8 @@ void TfrmCustomerManagement::showCountdown()
     // arrives and opens a second countdown.
     auto* dialog = new TfrmCloseMessage(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    connect(dialog, &TfrmCloseMessage::counted, this, [this](int counter) {
-        setStatusText(4, QStringLiteral("倒计时：%1 秒 关闭系统").arg(counter));
-    });
+    connect(dialog, &TfrmCloseMessage::counted, this,
+        [this](int counter) { setStatusText(4, QStringLiteral("倒计时：%1 秒 关闭系统").arg(counter)); });
     connect(dialog, &TfrmCloseMessage::endProgram, this, [] { ApplicationEvents::endProgram(0); });
     dialog->setModal(true);
     dialog->show();
@@ -277,7 +277,8 @@ void TfrmCustomerManagement::closeEvent(QCloseEvent* event)
 {
     if (frmDataModule && frmDataModule->SocketConnection1->isConnected()) {
         try {
-            frmDataModule->callServer(QStringLiteral("GetClient"), {LocalComputerName, QStringLiteral("Out")});
+            frmDataModule->callServer(
+                QStringLiteral("GetClient"), { LocalComputerName, QStringLiteral("Out") });
         } catch (const DataError&) {
             // Leaving anyway.
         }
@@ -285,8 +286,8 @@ void TfrmCustomerManagement::closeEvent(QCloseEvent* event)
     if (m_reminder)
         m_reminder->requestStop();
     if (CS)
-        CS->disconnect(this);  // a closing socket is not a lost connection
+        CS->disconnect(this); // a closing socket is not a lost connection
     TfrmPattern::closeEvent(event);
 }
 
-}  // namespace qxd
+} // namespace qxd

@@ -30,7 +30,7 @@ public:
     // Replaces what an entry opens (tests); an entry without one is shown disabled.
     void setOpener(const QString& item, MainEntry::Open open);
     QAction* menuItem(const QString& item) const;
-    QWidget* shortcut(const QString& item) const;  // the panel shortcut, if the entry has one
+    QWidget* shortcut(const QString& item) const; // the panel shortcut, if the entry has one
     void open(const QString& item);
 
     // The list of due appointments, shown when the activation check finds some.
@@ -39,7 +39,8 @@ public:
     bool CheckDueAppointments();
     // The appointment reminder condition for user code U, with the server time T
     // fetched once per place it stands.
-    static QString appointmentReminderCondition(const QString& userCode, const std::function<QString()>& serverTime);
+    static QString appointmentReminderCondition(
+        const QString& userCode, const std::function<QString()>& serverTime);
 
     // After login or switch user: status panels 0..3 and the reminder thread's user.
     void showLoginState(bool serverDate);
@@ -72,12 +73,12 @@ private:
     QTcpSocket* CS = nullptr;
     KeHuMessage* m_reminder = nullptr;
     QHash<QString, Entry> m_entries;
-    QHash<QString, class QMenu*> m_menus;   // by path joined with '/'
-    QHash<QWidget*, int> m_shortcutCount;   // tiles placed on each panel
+    QHash<QString, class QMenu*> m_menus; // by path joined with '/'
+    QHash<QWidget*, int> m_shortcutCount; // tiles placed on each panel
     Opener m_dueHandler;
     bool m_skipNextCheck = false;
     bool m_checking = false;
     bool m_shown = false;
 };
 
-}  // namespace qxd
+} // namespace qxd

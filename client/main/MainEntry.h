@@ -17,13 +17,13 @@ enum class EntryPanel { None, Add, Query, Set, Stat };
 struct MainEntry {
     using Open = std::function<void(TfrmCustomerManagement& window)>;
 
-    QString item;          // object name of the menu action ("N19")
-    QStringList menu;      // the menu path; empty: an action on the menu bar itself
-    QString caption;       // the menu caption
+    QString item; // object name of the menu action ("N19")
+    QStringList menu; // the menu path; empty: an action on the menu bar itself
+    QString caption; // the menu caption
     EntryPanel panel = EntryPanel::None;
-    QString picture;       // the shortcut's picture (resources/pictures, without .svg)
-    QString panelCaption;  // the shortcut's caption when it differs from the menu's
-    Open open;             // empty: the entry is shown disabled until its form exists
+    QString picture; // the shortcut's picture (resources/pictures, without .svg)
+    QString panelCaption; // the shortcut's caption when it differs from the menu's
+    Open open; // empty: the entry is shown disabled until its form exists
     bool separatorBefore = false;
     bool hidden = false;
 };

@@ -1,8 +1,8 @@
 #include "client/main/PluginCall.h"
 
+#include "common/core/ProgramFolder.h"
 #include "common/data/DataModule.h"
 #include "common/data/LoginState.h"
-#include "common/core/ProgramFolder.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -15,7 +15,8 @@ namespace qxd {
 namespace {
 
 // The export every plug-in form offers: five pointer-sized arguments, the form returned.
-using ShowForm = QDialog* (*)(QApplication*, TfrmDataModule**, const QString*, const QString*, const QString*);
+using ShowForm
+    = QDialog* (*)(QApplication*, TfrmDataModule**, const QString*, const QString*, const QString*);
 
 QLibrary* servicePlugin()
 {
@@ -31,7 +32,7 @@ QLibrary* servicePlugin()
     return library;
 }
 
-}  // namespace
+} // namespace
 
 void callServicePlugin(QWidget* parent)
 {
@@ -41,7 +42,8 @@ void callServicePlugin(QWidget* parent)
     const auto show = reinterpret_cast<ShowForm>(library->resolve("Show_Product"));
     if (!show)
         return;
-    std::unique_ptr<QDialog> form(show(qApp, &frmDataModule, &LoginUserName, &LoginUserCode, &LocalComputerName));
+    std::unique_ptr<QDialog> form(
+        show(qApp, &frmDataModule, &LoginUserName, &LoginUserCode, &LocalComputerName));
     if (!form)
         return;
     if (parent)
@@ -49,4 +51,4 @@ void callServicePlugin(QWidget* parent)
     form->exec();
 }
 
-}  // namespace qxd
+} // namespace qxd

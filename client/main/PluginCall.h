@@ -10,4 +10,4 @@ namespace qxd {
 // export is missing.
 void callServicePlugin(QWidget* parent);
 
-}  // namespace qxd
+} // namespace qxd

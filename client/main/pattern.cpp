@@ -36,7 +36,7 @@ PictureLabel* makePicture(QWidget* parent, const QString& name, const QPixmap& p
     return label;
 }
 
-}  // namespace
+} // namespace
 
 TfrmPattern::TfrmPattern(QWidget* parent)
     : QMainWindow(parent)
@@ -60,7 +60,8 @@ TfrmPattern::TfrmPattern(QWidget* parent)
     Image2222->setGeometry(0, kBannerHeight, kSidebarWidth, bodyHeight);
     Image3333 = new QLabel(central);
     Image3333->setObjectName(QStringLiteral("Image3333"));
-    Image3333->setPixmap(artwork::picture(QStringLiteral("background"), QSize(kWidth - kSidebarWidth, bodyHeight)));
+    Image3333->setPixmap(
+        artwork::picture(QStringLiteral("background"), QSize(kWidth - kSidebarWidth, bodyHeight)));
     Image3333->setGeometry(kSidebarWidth, kBannerHeight, kWidth - kSidebarWidth, bodyHeight);
 
     struct Tab {
@@ -72,32 +73,33 @@ TfrmPattern::TfrmPattern(QWidget* parent)
         QString caption;
     };
     const Tab tabs[] = {
-        {&ImgAdd_a, &ImgAdd_b, "ImgAdd_a", "ImgAdd_b", "tab_add", QStringLiteral("信息登记")},
-        {&ImgQuery_a, &ImgQuery_b, "ImgQuery_a", "ImgQuery_b", "tab_query", QStringLiteral("信息查询")},
-        {&ImgSet_a, &ImgSet_b, "ImgSet_a", "ImgSet_b", "tab_set", QStringLiteral("维护设置")},
-        {&ImageStat_a, &ImageStat_b, "ImageStat_a", "ImageStat_b", "tab_stat", QStringLiteral("统计分析")},
+        { &ImgAdd_a, &ImgAdd_b, "ImgAdd_a", "ImgAdd_b", "tab_add", QStringLiteral("信息登记") },
+        { &ImgQuery_a, &ImgQuery_b, "ImgQuery_a", "ImgQuery_b", "tab_query", QStringLiteral("信息查询") },
+        { &ImgSet_a, &ImgSet_b, "ImgSet_a", "ImgSet_b", "tab_set", QStringLiteral("维护设置") },
+        { &ImageStat_a, &ImageStat_b, "ImageStat_a", "ImageStat_b", "tab_stat", QStringLiteral("统计分析") },
     };
     int top = kBannerHeight + 12;
     for (int k = 0; k < 4; ++k) {
         const Tab& t = tabs[k];
         *t.normal = makePicture(central, QLatin1String(t.normalName),
-                                artwork::tabPicture(QLatin1String(t.icon), t.caption, false), t.caption);
+            artwork::tabPicture(QLatin1String(t.icon), t.caption, false), t.caption);
         *t.highlighted = makePicture(central, QLatin1String(t.highlightedName),
-                                     artwork::tabPicture(QLatin1String(t.icon), t.caption, true), t.caption);
-        for (PictureLabel* p : {*t.normal, *t.highlighted})
+            artwork::tabPicture(QLatin1String(t.icon), t.caption, true), t.caption);
+        for (PictureLabel* p : { *t.normal, *t.highlighted })
             p->move(14, top);
         (*t.highlighted)->hide();
         connect(*t.normal, &PictureLabel::clicked, this, [this, k] { ShowTab(k); });
         top += kTabStep;
     }
     ImgExit = makePicture(central, QStringLiteral("ImgExit"),
-                          artwork::tabPicture(QStringLiteral("tab_exit"), QStringLiteral("退出系统"), false),
-                          QStringLiteral("退出系统"));
+        artwork::tabPicture(QStringLiteral("tab_exit"), QStringLiteral("退出系统"), false),
+        QStringLiteral("退出系统"));
     ImgExit->move(14, top);
     connect(ImgExit, &PictureLabel::clicked, this, &QWidget::close);
 
     // The four panels lie at one place on the right background, 50 pixels in.
-    const QRect panelArea(kSidebarWidth + 50, kBannerHeight + 50, kWidth - kSidebarWidth - 100, bodyHeight - 100);
+    const QRect panelArea(
+        kSidebarWidth + 50, kBannerHeight + 50, kWidth - kSidebarWidth - 100, bodyHeight - 100);
     const auto makePanel = [&](const char* name) {
         auto* panel = new QWidget(central);
         panel->setObjectName(QLatin1String(name));
@@ -114,7 +116,7 @@ TfrmPattern::TfrmPattern(QWidget* parent)
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
     setStatusBar(StatusBar1);
-    for (int width : {200, 150, 150, 150, 150}) {
+    for (int width : { 200, 150, 150, 150, 150 }) {
         auto* panel = new QLabel(StatusBar1);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(m_statusPanels.size()));
         panel->setFixedWidth(width);
@@ -130,9 +132,9 @@ TfrmPattern::TfrmPattern(QWidget* parent)
 
 void TfrmPattern::ShowTab(int k)
 {
-    const QList<PictureLabel*> normal = {ImgAdd_a, ImgQuery_a, ImgSet_a, ImageStat_a};
-    const QList<PictureLabel*> highlighted = {ImgAdd_b, ImgQuery_b, ImgSet_b, ImageStat_b};
-    const QList<QWidget*> panels = {PnlAdd, PnlQuery, PnlSet, PanelStat};
+    const QList<PictureLabel*> normal = { ImgAdd_a, ImgQuery_a, ImgSet_a, ImageStat_a };
+    const QList<PictureLabel*> highlighted = { ImgAdd_b, ImgQuery_b, ImgSet_b, ImageStat_b };
+    const QList<QWidget*> panels = { PnlAdd, PnlQuery, PnlSet, PanelStat };
     for (int i = 0; i < 4; ++i) {
         normal[i]->setVisible(i != k);
         highlighted[i]->setVisible(i == k);
@@ -152,4 +154,4 @@ QString TfrmPattern::statusText(int panel) const
     return panel >= 0 && panel < m_statusPanels.size() ? m_statusPanels[panel]->text() : QString();
 }
 
-}  // namespace qxd
+} // namespace qxd

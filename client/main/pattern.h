@@ -55,4 +55,4 @@ private:
     int m_currentTab = -1;
 };
 
-}  // namespace qxd
+} // namespace qxd

@@ -1,8 +1,8 @@
 #include "client/reminder/KeHuMessageThrd.h"
 
 #include "common/core/DateText.h"
-#include "common/net/RemoteConnection.h"
 #include "common/core/SqlQuote.h"
+#include "common/net/RemoteConnection.h"
 
 namespace qxd {
 
@@ -39,7 +39,7 @@ void KeHuMessage::acknowledge()
 void KeHuMessage::requestStop()
 {
     m_stop = true;
-    m_acknowledged.release();  // wakes a wait for the box or for the next second
+    m_acknowledged.release(); // wakes a wait for the box or for the next second
 }
 
 bool KeHuMessage::waitOrStop(int ms)
@@ -56,8 +56,8 @@ QString KeHuMessage::reminderText(const QList<Reminder>& due)
         if (!text.isEmpty())
             text += QStringLiteral("\n\n");
         text += QString::number(i + 1) + QStringLiteral(". 提醒对象:") + due[i].object + u'\n'
-                + QStringLiteral("   客户名称：") + due[i].customer + u'\n' + QStringLiteral("   提醒内容：")
-                + due[i].content;
+            + QStringLiteral("   客户名称：") + due[i].customer + u'\n' + QStringLiteral("   提醒内容：")
+            + due[i].content;
     }
     return text;
 }
@@ -75,13 +75,13 @@ bool KeHuMessage::pollOnce(RemoteConnection& connection, QString& lastChecked)
     }
     // The seconds after the last look up to the server's current second.
     if (lastChecked.isEmpty())
-        lastChecked = formatDateText({nowValue.value.addSecs(-1), true});
-    const QString sql =
-        QStringLiteral("select T_KH_ACTION.*,N_KH_S_NAME from T_KH_ACTION left join T_KH_INFO on T_KH_INFO.N_ID = "
-                       "T_KH_ACTION.N_KH_ID_FK WHERE T_KH_ACTION.N_LOG = '主'  and N_ACCPET = '是'"
-                       "  and D_DATE > %1 and D_DATE <= %2  and (N_OBJECT = '全体人员' or N_OBJECT = %3) "
-                       "order by D_DATE")
-            .arg(sqlQuote(lastChecked), sqlQuote(now), sqlQuote(userName()));
+        lastChecked = formatDateText({ nowValue.value.addSecs(-1), true });
+    const QString sql = QStringLiteral(
+        "select T_KH_ACTION.*,N_KH_S_NAME from T_KH_ACTION left join T_KH_INFO on T_KH_INFO.N_ID = "
+        "T_KH_ACTION.N_KH_ID_FK WHERE T_KH_ACTION.N_LOG = '主'  and N_ACCPET = '是'"
+        "  and D_DATE > %1 and D_DATE <= %2  and (N_OBJECT = '全体人员' or N_OBJECT = %3) "
+        "order by D_DATE")
+                            .arg(sqlQuote(lastChecked), sqlQuote(now), sqlQuote(userName()));
     RowSet rows;
     if (!connection.open(QStringLiteral("DataSetProvider1"), sql, rows))
         return false;
@@ -91,13 +91,13 @@ bool KeHuMessage::pollOnce(RemoteConnection& connection, QString& lastChecked)
     const int customer = rows.columnIndex(QStringLiteral("N_KH_S_NAME"));
     const int content = rows.columnIndex(QStringLiteral("N_CONTET"));
     for (const Row& row : rows.rows)
-        due.append({valueText(row.value(object)), valueText(row.value(customer)), valueText(row.value(content))});
+        due.append(
+            { valueText(row.value(object)), valueText(row.value(customer)), valueText(row.value(content)) });
     if (due.isEmpty())
         return true;
     Q_EMIT reminderDue(reminderText(due));
     // Wait until the box is closed (or a stop is asked for).
-    while (!m_stop && !m_acknowledged.tryAcquire(1, 200)) {
-    }
+    while (!m_stop && !m_acknowledged.tryAcquire(1, 200)) { }
     return true;
 }
 
@@ -105,7 +105,7 @@ void KeHuMessage::run()
 {
     RemoteConnection connection;
     if (!connection.connectToServer(m_target.host, m_target.port)
-        || !connection.call(QStringLiteral("SetZT"), {m_target.accountSetNo})) {
+        || !connection.call(QStringLiteral("SetZT"), { m_target.accountSetNo })) {
         Q_EMIT failed(connection.errorString());
         return;
     }
@@ -121,4 +121,4 @@ void KeHuMessage::run()
     }
 }
 
-}  // namespace qxd
+} // namespace qxd

@@ -23,11 +23,11 @@ public:
     struct Target {
         QString host;
         quint16 port = 211;
-        QString accountSetNo;  // selected with SetZT at the start
+        QString accountSetNo; // selected with SetZT at the start
     };
 
     KeHuMessage(const Target& target, const QString& userName, QObject* parent = nullptr);
-    ~KeHuMessage() override;  // stops and waits
+    ~KeHuMessage() override; // stops and waits
 
     // The user the reminders are addressed to; switch user changes it.
     void setUserName(const QString& userName);
@@ -67,4 +67,4 @@ private:
     std::atomic_int m_pollMs = 1000;
 };
 
-}  // namespace qxd
+} // namespace qxd

@@ -18,7 +18,10 @@ namespace qxd {
 // The template's virtual operations as the kit's record card sees them.
 class TfrmPattern_Add::Fields : public RecordCardForm {
 public:
-    explicit Fields(TfrmPattern_Add* form) : m_form(form) {}
+    explicit Fields(TfrmPattern_Add* form)
+        : m_form(form)
+    {
+    }
     void showRecord() override { m_form->ShowRecord(); }
     void clearForm() override { m_form->ClearForm(); }
     void setEntryEnabled(bool editing) override
@@ -32,7 +35,8 @@ public:
     bool checkEntry() override { return m_form->CheckEntry(); }
     void writeRecord(RecordOperation operation) override
     {
-        static const QString names[] = { QStringLiteral("insert"), QStringLiteral("update"), QStringLiteral("delete") };
+        static const QString names[]
+            = { QStringLiteral("insert"), QStringLiteral("update"), QStringLiteral("delete") };
         m_form->WriteRecord(names[int(operation)]);
     }
     QString logRemark(RecordOperation operation) const override
@@ -115,7 +119,8 @@ TfrmPattern_Add::TfrmPattern_Add(QWidget* parent, const RecordCardTexts& texts)
     layout->addWidget(Panel2, 1);
     layout->addWidget(StatusBar1);
 
-    m_card = new RecordCard(this, m_fields, frmDataModule->ADOQryScan, RecordButtons::byCaption(ToolBar1), texts);
+    m_card = new RecordCard(
+        this, m_fields, frmDataModule->ADOQryScan, RecordButtons::byCaption(ToolBar1), texts);
     installHelpKey(this);
     connect(m_card, &RecordCard::stateChanged, this, [this](RecordState state) {
         if (state == RecordState::Browse)
@@ -151,7 +156,8 @@ QString TfrmPattern_Add::statusText(int panel) const
     return panel >= 0 && panel < m_statusPanels.size() ? m_statusPanels[panel]->text() : QString();
 }
 
-void TfrmPattern_Add::setPrintTemplate(const QString& templateName, std::function<bool(ReportRunner&)> prepare)
+void TfrmPattern_Add::setPrintTemplate(
+    const QString& templateName, std::function<bool(ReportRunner&)> prepare)
 {
     m_print->setTemplate(templateName, std::move(prepare));
 }
@@ -183,4 +189,4 @@ void TfrmPattern_Add::reject()
         QDialog::reject();
 }
 
-}  // namespace qxd
+} // namespace qxd

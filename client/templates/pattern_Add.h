@@ -85,7 +85,7 @@ protected:
     virtual QString RecordKey() const = 0;
     virtual QString RecordKeyField() const = 0;
     // Before a new entry: its number and defaults. Throw DataError to stay in browse.
-    virtual void PrepareNew() {}
+    virtual void PrepareNew() { }
     // Checks before saving: message, focus, false to stay in edit.
     virtual bool CheckEntry() { return true; }
 
@@ -99,4 +99,4 @@ private:
     QList<QLabel*> m_statusPanels;
 };
 
-}  // namespace qxd
+} // namespace qxd

@@ -1,9 +1,9 @@
 #include "client/templates/pattern_qry.h"
 
 #include "common/data/ClientDataSet.h"
-#include "common/grid/DataGrid.h"
 #include "common/data/DataModule.h"
 #include "common/data/LoginState.h"
+#include "common/grid/DataGrid.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,9 +12,10 @@
 namespace qxd {
 
 TfrmPattern_qry::TfrmPattern_qry(QWidget* parent)
-    : QueryFormBase({QStringLiteral("ToolButton1"), QStringLiteral("DBDateTimeEditEh1"),
-                     QStringLiteral("DBDateTimeEditEh2"), QStringLiteral("日期："), QStringLiteral(" 查询结果")},
-                    parent)
+    : QueryFormBase(
+        { QStringLiteral("ToolButton1"), QStringLiteral("DBDateTimeEditEh1"),
+            QStringLiteral("DBDateTimeEditEh2"), QStringLiteral("日期："), QStringLiteral(" 查询结果") },
+        parent)
     , ToolButton1(helpButton())
     , DBDateTimeEditEh1(dateFrom())
     , DBDateTimeEditEh2(dateTo())
@@ -38,4 +39,4 @@ void TfrmPattern_qry::keyPressEvent(QKeyEvent* event)
     QueryFormBase::keyPressEvent(event);
 }
 
-}  // namespace qxd
+} // namespace qxd

@@ -1,13 +1,13 @@
 #include "common/commfunc/CommFunc.h"
 
-#include "common/data/ClientDataSet.h"
-#include "common/data/DataErrors.h"
-#include "common/data/DataModule.h"
 #include "common/core/DateText.h"
-#include "common/data/LoginState.h"
 #include "common/core/Password.h"
 #include "common/core/ProgramFolder.h"
 #include "common/core/SqlQuote.h"
+#include "common/data/ClientDataSet.h"
+#include "common/data/DataErrors.h"
+#include "common/data/DataModule.h"
+#include "common/data/LoginState.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -78,7 +78,8 @@ void WriteLog(const QString& subsystem, const QString& remark, const QString& ev
 
 void RunInTransaction(const std::function<void()>& work, const QString& stingMethod)
 {
-    const auto sting = [&](const char* step) { frmDataModule->callServer(stingMethod, { QLatin1String(step) }); };
+    const auto sting
+        = [&](const char* step) { frmDataModule->callServer(stingMethod, { QLatin1String(step) }); };
     try {
         sting("BeginTrans");
         work();
@@ -92,7 +93,6 @@ void RunInTransaction(const std::function<void()>& work, const QString& stingMet
         throw;
     }
 }
-
 
 void RunLogged(const QString& subsystem, const QString& remark, const QString& event,
     const std::function<void()>& work, const QString& stingMethod)
@@ -122,7 +122,6 @@ QString ServerDateText(const QString& kind)
     return now.value.toString(
         dateOnly ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
-
 
 QString EncodePassword(const QString& plain)
 {
@@ -156,6 +155,5 @@ QString helpPagePath()
             return QFileInfo(path).absoluteFilePath();
     return {};
 }
-
 
 } // namespace qxd

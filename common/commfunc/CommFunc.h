@@ -40,8 +40,8 @@ void WriteLog(const QString& subsystem, const QString& remark, const QString& ev
 // "StingBaseZT" for the base database). A DataError from the work or the commit
 // rolls the transaction back and is thrown on. Log rows written meanwhile stay:
 // the log is another database.
-void RunInTransaction(const std::function<void()>& work, const QString& stingMethod = QStringLiteral("Sting"));
-
+void RunInTransaction(
+    const std::function<void()>& work, const QString& stingMethod = QStringLiteral("Sting"));
 
 // The save path of every change that is logged: one transaction (as
 // RunInTransaction) running `work`, then the log row (subsystem, remark,
@@ -55,7 +55,6 @@ QString ServerNow();
 // for "DateTime", empty for any other kind. Throws DataError when the server's
 // text is not a date.
 QString ServerDateText(const QString& kind);
-
 
 // The scrambled form of a password as table YH stores it.
 QString EncodePassword(const QString& plain);

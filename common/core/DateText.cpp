@@ -17,7 +17,7 @@ int readNumber(QStringView s, qsizetype& pos, int maxDigits)
     return digits == 0 ? -1 : value;
 }
 
-}  // namespace
+} // namespace
 
 DateValue parseDateText(QStringView text)
 {
@@ -72,7 +72,7 @@ DateValue parseDateText(QStringView text)
             return {};
     }
     DateValue result;
-    result.value = QDateTime(date, time, Qt::UTC);  // calendar values: no time-zone shifts
+    result.value = QDateTime(date, time, Qt::UTC); // calendar values: no time-zone shifts
     result.hasTime = time != QTime(0, 0, 0);
     return result;
 }
@@ -81,8 +81,8 @@ QString formatDateText(const DateValue& date)
 {
     if (!date.isValid())
         return {};
-    return date.value.toString(date.hasTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
-                                            : QStringLiteral("yyyy-MM-dd"));
+    return date.value.toString(
+        date.hasTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
 }
 
 QString nowText()
@@ -90,4 +90,4 @@ QString nowText()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-}  // namespace qxd
+} // namespace qxd

@@ -10,7 +10,7 @@ namespace qxd {
 
 struct DateValue {
     QDateTime value;
-    bool hasTime = false;  // a time of day other than midnight was given
+    bool hasTime = false; // a time of day other than midnight was given
     bool isValid() const { return value.isValid(); }
 };
 
@@ -23,4 +23,4 @@ QString formatDateText(const DateValue& date);
 // Current local date and time in the stored form 'yyyy-mm-dd hh:mm:ss'.
 QString nowText();
 
-}  // namespace qxd
+} // namespace qxd

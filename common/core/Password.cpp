@@ -7,7 +7,7 @@ namespace qxd {
 namespace {
 constexpr char32_t kShift = 5;
 constexpr char32_t kLastCodePoint = 0x10FFFF;
-}  // namespace
+} // namespace
 
 QString encodePassword(const QString& plain)
 {
@@ -25,4 +25,4 @@ QString encodePassword(const QString& plain)
     return scrambled;
 }
 
-}  // namespace qxd
+} // namespace qxd

@@ -8,4 +8,4 @@ namespace qxd {
 // login, when a user is added and when a password is changed.
 QString encodePassword(const QString& plain);
 
-}  // namespace qxd
+} // namespace qxd

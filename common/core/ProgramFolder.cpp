@@ -37,4 +37,4 @@ QString normalizedAccountSetNumber(const QString& number)
     return QString::number(t.toInt());
 }
 
-}  // namespace qxd
+} // namespace qxd

@@ -9,11 +9,11 @@ namespace qxd {
 QString programFolder();
 
 // File names of the databases inside programFolder() + "data/".
-QString accountSetFileName(const QString& number);  // "qxd_jxc" + N + ".db"
-QString logFileName();                               // "LogFile.db"
+QString accountSetFileName(const QString& number); // "qxd_jxc" + N + ".db"
+QString logFileName(); // "LogFile.db"
 
 // Checks an account-set number text: decimal digits, 0 to 9999, no sign.
 // Returns the number written without leading zeros, or an empty text when invalid.
 QString normalizedAccountSetNumber(const QString& number);
 
-}  // namespace qxd
+} // namespace qxd

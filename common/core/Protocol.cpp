@@ -36,9 +36,9 @@ bool FrameReader::next(QCborMap* message)
     const QCborValue value = QCborValue::fromCbor(m_buffer.mid(4, size), &parseError);
     m_buffer.remove(0, 4 + size);
     if (parseError.error != QCborError::NoError || !value.isMap()) {
-        m_error = QStringLiteral("malformed frame: %1").arg(parseError.error != QCborError::NoError
-                                                                 ? parseError.errorString()
-                                                                 : QStringLiteral("not a map"));
+        m_error = QStringLiteral("malformed frame: %1")
+                      .arg(parseError.error != QCborError::NoError ? parseError.errorString()
+                                                                   : QStringLiteral("not a map"));
         return false;
     }
     *message = value.toMap();
@@ -63,4 +63,4 @@ QCborMap errorResponse(qint64 id, const QString& message)
     return response;
 }
 
-}  // namespace qxd::protocol
+} // namespace qxd::protocol

@@ -17,7 +17,10 @@
 namespace qxd::protocol {
 
 constexpr int kVersion = 1;
-inline QString programId() { return QStringLiteral("QXD_ZIDE_Ser.ZIDE_FWQ"); }
+inline QString programId()
+{
+    return QStringLiteral("QXD_ZIDE_Ser.ZIDE_FWQ");
+}
 
 // Largest frame the server accepts from a client, and a client from the server
 // (result sets of whole tables are large).
@@ -29,7 +32,10 @@ QByteArray encodeFrame(const QCborMap& message);
 // Collects bytes from a stream and cuts them into messages.
 class FrameReader {
 public:
-    explicit FrameReader(qint64 maxFrame) : m_maxFrame(maxFrame) {}
+    explicit FrameReader(qint64 maxFrame)
+        : m_maxFrame(maxFrame)
+    {
+    }
     void append(const QByteArray& bytes) { m_buffer.append(bytes); }
     // Takes the next whole message into *message. Returns false when no whole
     // frame is there yet, or on a protocol error (then hasError() is true).
@@ -50,4 +56,4 @@ private:
 QCborMap helloMessage();
 QCborMap errorResponse(qint64 id, const QString& message);
 
-}  // namespace qxd::protocol
+} // namespace qxd::protocol

@@ -11,12 +11,15 @@ struct TypeName {
     const char* name;
 };
 constexpr TypeName kTypeNames[] = {
-    {FieldType::Text, "text"},       {FieldType::Memo, "memo"},
-    {FieldType::Integer, "integer"}, {FieldType::Number, "number"},
-    {FieldType::Date, "date"},       {FieldType::Boolean, "boolean"},
-    {FieldType::Unknown, "unknown"},
+    { FieldType::Text, "text" },
+    { FieldType::Memo, "memo" },
+    { FieldType::Integer, "integer" },
+    { FieldType::Number, "number" },
+    { FieldType::Date, "date" },
+    { FieldType::Boolean, "boolean" },
+    { FieldType::Unknown, "unknown" },
 };
-}  // namespace
+} // namespace
 
 QString fieldTypeName(FieldType type)
 {
@@ -162,7 +165,7 @@ bool readCell(QCborStreamReader& reader, QVariant& out)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool RowSet::decode(const QByteArray& bytes, RowSet& out)
 {
@@ -176,7 +179,7 @@ bool RowSet::decode(const QByteArray& bytes, RowSet& out)
         QString name, type;
         if (!readText(reader, name) || !readText(reader, type) || !reader.leaveContainer())
             return false;
-        out.columns.append({name, fieldTypeFromName(type)});
+        out.columns.append({ name, fieldTypeFromName(type) });
     }
     if (!reader.leaveContainer() || !reader.isArray())
         return false;
@@ -227,4 +230,4 @@ QString valueText(const QVariant& value)
     }
 }
 
-}  // namespace qxd
+} // namespace qxd

@@ -27,7 +27,7 @@ struct RowSet {
     QList<Column> columns;
     QList<Row> rows;
 
-    int columnIndex(const QString& name) const;  // case-insensitive; -1 when absent
+    int columnIndex(const QString& name) const; // case-insensitive; -1 when absent
 
     // The wire form: one CBOR array [columns, rows], written and read as a
     // stream so that a large result is never held as a tree of CBOR values.
@@ -42,4 +42,4 @@ QString valueText(const QVariant& value);
 // Numbers with at most 15 significant digits and no trailing zeros.
 QString numberText(double value);
 
-}  // namespace qxd
+} // namespace qxd

@@ -17,7 +17,8 @@ SingleInstance::SingleInstance(const QString& mutexName)
     // their own copy, two copies on one installation cannot.
     const QByteArray installation
         = QCryptographicHash::hash(programFolder().toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    m_path = QDir(folder).filePath(mutexName + u'-' + QString::fromLatin1(installation) + QStringLiteral(".lock"));
+    m_path = QDir(folder).filePath(
+        mutexName + u'-' + QString::fromLatin1(installation) + QStringLiteral(".lock"));
     m_lock = std::make_unique<QLockFile>(m_path);
 }
 

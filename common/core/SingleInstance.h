@@ -7,8 +7,8 @@
 namespace qxd {
 
 // One running copy per program folder (QXD_HOME): a lock file named after the
-// program's mutex and the folder, in the user's runtime folder. A copy that crashed leaves a stale lock, which the
-// next start takes over.
+// program's mutex and the folder, in the user's runtime folder. A copy that crashed leaves a stale lock,
+// which the next start takes over.
 class SingleInstance {
 public:
     explicit SingleInstance(const QString& mutexName);

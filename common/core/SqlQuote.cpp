@@ -16,4 +16,4 @@ QString sqlQuote(const QString& value)
     return quoted;
 }
 
-}  // namespace qxd
+} // namespace qxd

@@ -8,4 +8,4 @@ namespace qxd {
 // sqlQuote("O'Brien") == "'O''Brien'".
 QString sqlQuote(const QString& value);
 
-}  // namespace qxd
+} // namespace qxd

@@ -211,15 +211,17 @@ bool ClientDataSet::Locate(const QString& field, const QVariant& value, LocateOp
     const int column = m_rows.columnIndex(field);
     if (column < 0)
         raise(QStringLiteral("%1：没有字段 %2").arg(objectName(), field));
-    const Qt::CaseSensitivity cs = options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    const QString wanted = value.isValid() ? valueText(value.typeId() == QMetaType::Int ? QVariant(value.toLongLong()) : value)
-                                           : QString();
+    const Qt::CaseSensitivity cs
+        = options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const QString wanted = value.isValid()
+        ? valueText(value.typeId() == QMetaType::Int ? QVariant(value.toLongLong()) : value)
+        : QString();
     for (int r = 0; r < RecordCount(); ++r) {
         const QVariant& v = m_rows.rows[r][column];
         const QString text = valueText(v);
         const bool match = !value.isValid() ? !v.isValid()
-                           : options.testFlag(PartialKey) ? text.startsWith(wanted, cs)
-                                                          : text.compare(wanted, cs) == 0;
+            : options.testFlag(PartialKey)  ? text.startsWith(wanted, cs)
+                                            : text.compare(wanted, cs) == 0;
         if (match) {
             setCurrentRow(r);
             return true;
@@ -404,4 +406,4 @@ void ExecSQLText(ClientDataSet& dataSet, const QString& sql)
     dataSet.Execute();
 }
 
-}  // namespace qxd
+} // namespace qxd

@@ -1,6 +1,6 @@
 #pragma once
-#include "common/net/RemoteConnection.h"
 #include "common/core/RowSet.h"
+#include "common/net/RemoteConnection.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -13,18 +13,22 @@ class ClientDataSet;
 // One column of the current row of a ClientDataSet.
 class Field {
 public:
-    Field(ClientDataSet* dataSet, int column) : m_dataSet(dataSet), m_column(column) {}
+    Field(ClientDataSet* dataSet, int column)
+        : m_dataSet(dataSet)
+        , m_column(column)
+    {
+    }
     QString FieldName() const;
     FieldType DataType() const;
-    QVariant Value() const;  // null QVariant for NULL
+    QVariant Value() const; // null QVariant for NULL
     bool IsNull() const;
     // Numbers in the general form with at most 15 significant digits, dates as
     // 'yyyy-mm-dd' or 'yyyy-mm-dd hh:nn:ss', yes/no as "True"/"False", NULL as "".
     QString AsString() const;
-    qint64 AsInteger() const;  // 0 for NULL or a text that is not a number
+    qint64 AsInteger() const; // 0 for NULL or a text that is not a number
     double AsFloat() const;
     bool AsBoolean() const;
-    QDateTime AsDateTime() const;  // invalid for NULL or a text that is not a date
+    QDateTime AsDateTime() const; // invalid for NULL or a text that is not a date
     // Local edits (the data set must be in its edit or insert state).
     void setValue(const QVariant& value);
     void setAsString(const QString& text) { setValue(text); }
@@ -53,8 +57,8 @@ public:
     void setCommandText(const QString& sql) { m_commandText = sql; }
     QString commandText() const { return m_commandText; }
 
-    void Open();     // runs the command text as a query; all rows come back at once
-    void Execute();  // runs the command text as a statement
+    void Open(); // runs the command text as a query; all rows come back at once
+    void Execute(); // runs the command text as a statement
     void Close();
     bool Active() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
@@ -71,13 +75,13 @@ public:
     bool Bof() const { return m_bof; }
     bool IsEmpty() const { return m_rows.rows.isEmpty(); }
     int RecordCount() const { return int(m_rows.rows.size()); }
-    int currentRow() const { return m_row; }  // 0-based, -1 when empty
+    int currentRow() const { return m_row; } // 0-based, -1 when empty
     void setCurrentRow(int row);
     bool Locate(const QString& field, const QVariant& value, LocateOptions options = {});
 
     int FieldCount() const { return int(m_rows.columns.size()); }
     Field Fields(int column) { return Field(this, column); }
-    Field FieldByName(const QString& name);  // throws DataError for an unknown field
+    Field FieldByName(const QString& name); // throws DataError for an unknown field
     bool hasField(const QString& name) const { return m_rows.columnIndex(name) >= 0; }
     QVariant value(int row, int column) const;
 
@@ -92,7 +96,7 @@ public:
     void sortBy(int column, Qt::SortOrder order);
 
 Q_SIGNALS:
-    void dataReset();               // opened, closed, reloaded or sorted
+    void dataReset(); // opened, closed, reloaded or sorted
     void currentRowChanged(int row);
     void rowInserted(int row);
     void rowRemoved(int row);
@@ -114,14 +118,14 @@ private:
     int m_row = -1;
     bool m_eof = true;
     bool m_bof = true;
-    Row m_buffer;  // the row being edited or inserted
+    Row m_buffer; // the row being edited or inserted
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(ClientDataSet::LocateOptions)
 
 // The three functions every form uses to run SQL through a data set.
-void SetSQLText(ClientDataSet& dataSet, const QString& sql);   // close; set the command text
-void OpenSQLText(ClientDataSet& dataSet, const QString& sql);  // set; open; first row
-void ExecSQLText(ClientDataSet& dataSet, const QString& sql);  // set; execute
+void SetSQLText(ClientDataSet& dataSet, const QString& sql); // close; set the command text
+void OpenSQLText(ClientDataSet& dataSet, const QString& sql); // set; open; first row
+void ExecSQLText(ClientDataSet& dataSet, const QString& sql); // set; execute
 
-}  // namespace qxd
+} // namespace qxd

@@ -9,7 +9,8 @@ namespace qxd {
 class DataError : public std::runtime_error {
 public:
     explicit DataError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
     {
     }
     QString message() const { return m_message; }
@@ -24,4 +25,4 @@ public:
     using DataError::DataError;
 };
 
-}  // namespace qxd
+} // namespace qxd

@@ -57,4 +57,4 @@ bool TfrmDataModule::callServerBool(const QString& method, const QCborArray& arg
     return callServer(method, args).toBool();
 }
 
-}  // namespace qxd
+} // namespace qxd

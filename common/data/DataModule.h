@@ -17,11 +17,11 @@ public:
     explicit TfrmDataModule(QObject* parent = nullptr);
     ~TfrmDataModule() override;
 
-    ClientDataSet* ADODataSetComm;       // not bound to the server
+    ClientDataSet* ADODataSetComm; // not bound to the server
     RemoteConnection* SocketConnection1; // the connection to the server object
-    ClientDataSet* ADOQryScan;           // browse set of the record cards
-    ClientDataSet* ADOQryComm2;          // second scratch set
-    ClientDataSet* ADOQryComm;           // lookups and every insert/update/delete
+    ClientDataSet* ADOQryScan; // browse set of the record cards
+    ClientDataSet* ADOQryComm2; // second scratch set
+    ClientDataSet* ADOQryComm; // lookups and every insert/update/delete
     ClientDataSet* ClientDataSetLogFile; // the operation log
 
     // Calls a method of the server object by name; throws DataError with the
@@ -37,4 +37,4 @@ public:
 // The process-wide instance, set while it exists.
 extern TfrmDataModule* frmDataModule;
 
-}  // namespace qxd
+} // namespace qxd

@@ -14,4 +14,4 @@ QString LogRemark;
 QString NameInputResult;
 bool DialogConfirmed = false;
 
-}  // namespace qxd
+} // namespace qxd

@@ -55,7 +55,8 @@ QString workbookFileName(const QString& title)
 // This user's own settings of the programs (not the shared ServerIP.ini).
 QSettings userSettings()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Varnok"), QStringLiteral("QXD"));
+    return QSettings(
+        QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Varnok"), QStringLiteral("QXD"));
 }
 
 const QString kLastFolderKey = QStringLiteral("export/lastFolder");

@@ -46,7 +46,8 @@ void installHelpKey(QWidget* form, std::function<void()> action)
 {
     // One filter per form; a later call replaces what F1 does.
     const QString name = QStringLiteral("qxdHelpKey");
-    if (auto* existing = static_cast<HelpKeyFilter*>(form->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))) {
+    if (auto* existing
+        = static_cast<HelpKeyFilter*>(form->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))) {
         existing->setAction(std::move(action));
         return;
     }

@@ -148,10 +148,22 @@ void RecordCard::move(void (ClientDataSet::*step)())
     showCurrent();
 }
 
-void RecordCard::first() { move(&ClientDataSet::First); }
-void RecordCard::prior() { move(&ClientDataSet::Prior); }
-void RecordCard::next() { move(&ClientDataSet::Next); }
-void RecordCard::last() { move(&ClientDataSet::Last); }
+void RecordCard::first()
+{
+    move(&ClientDataSet::First);
+}
+void RecordCard::prior()
+{
+    move(&ClientDataSet::Prior);
+}
+void RecordCard::next()
+{
+    move(&ClientDataSet::Next);
+}
+void RecordCard::last()
+{
+    move(&ClientDataSet::Last);
+}
 
 bool RecordCard::startNew()
 {
@@ -200,7 +212,8 @@ bool RecordCard::save()
     } catch (const DataError& error) {
         // Stays in the edit state: the typed values and the reason stay on screen.
         m_fields->saveFailed(operation);
-        const QString& own = operation == RecordOperation::Insert ? m_texts.insertFailure : m_texts.updateFailure;
+        const QString& own
+            = operation == RecordOperation::Insert ? m_texts.insertFailure : m_texts.updateFailure;
         showFailure(m_form, own.isEmpty() ? m_texts.saveFailure : own, error);
         return false;
     }
@@ -270,8 +283,8 @@ void RecordCard::updateButtons()
 {
     const bool editing = isEditing();
     const bool rows = !editing && hasRecord();
-    for (QToolButton* b : { m_buttons.first, m_buttons.prior, m_buttons.next, m_buttons.last, m_buttons.modify,
-             m_buttons.remove, m_buttons.print })
+    for (QToolButton* b : { m_buttons.first, m_buttons.prior, m_buttons.next, m_buttons.last,
+             m_buttons.modify, m_buttons.remove, m_buttons.print })
         enable(b, rows);
     enable(m_buttons.add, !editing);
     for (QToolButton* b : { m_buttons.import, m_buttons.save, m_buttons.cancel })

@@ -19,7 +19,6 @@ class QWidget;
 
 namespace qxd {
 
-
 // 1 while a new record is being entered, 0 while one is being modified;
 // shared by every entry form.
 extern int EntryMode;
@@ -60,7 +59,7 @@ public:
     virtual void setEntryEnabled(bool editing) = 0;
     // Before a new entry is shown: allocate its number, fill defaults. A
     // DataError keeps the card in the browse state with the reason shown.
-    virtual void prepareNew() {}
+    virtual void prepareNew() { }
     // Refusals before a new entry, a modification or a delete (a limit, a
     // record that may not change): show the message, return false. They run
     // before any question.
@@ -72,7 +71,7 @@ public:
     virtual bool checkEntry() { return true; }
     // After a save was rolled back: undo what the statements did outside the
     // database (a file they created).
-    virtual void saveFailed(RecordOperation) {}
+    virtual void saveFailed(RecordOperation) { }
     // The statement(s) of the shown record for this operation.
     virtual void writeRecord(RecordOperation operation) = 0;
     // The operation-log remark ("新增客户：" + name ...).

@@ -42,7 +42,8 @@ bool RemoteConnection::failLost(const QString& reason)
     return false;
 }
 
-bool RemoteConnection::connectToServer(const QString& host, quint16 port, int timeoutMs, const QString& program)
+bool RemoteConnection::connectToServer(
+    const QString& host, quint16 port, int timeoutMs, const QString& program)
 {
     close();
     m_error.clear();
@@ -84,7 +85,8 @@ bool RemoteConnection::readMessage(QCborMap* message)
         if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
             return failLost(m_socket ? m_socket->errorString() : QStringLiteral("未连接"));
         if (m_socket->bytesAvailable() == 0 && !m_socket->waitForReadyRead(m_replyTimeoutMs)) {
-            if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->error() == QAbstractSocket::SocketTimeoutError)
+            if (m_socket->state() == QAbstractSocket::ConnectedState
+                && m_socket->error() == QAbstractSocket::SocketTimeoutError)
                 return failLost(QStringLiteral("服务器在 %1 秒内没有应答").arg(m_replyTimeoutMs / 1000));
             return failLost(m_socket->errorString());
         }
@@ -125,7 +127,7 @@ QCborMap statementMessage(const QString& op, const QString& provider, const QStr
     message.insert(QStringLiteral("sql"), sql);
     return message;
 }
-}  // namespace
+} // namespace
 
 bool RemoteConnection::open(const QString& provider, const QString& sql, RowSet& rows)
 {
@@ -162,4 +164,4 @@ bool RemoteConnection::call(const QString& method, const QCborArray& args, QCbor
     return true;
 }
 
-}  // namespace qxd
+} // namespace qxd

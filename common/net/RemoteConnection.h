@@ -23,7 +23,7 @@ public:
 
     // Connects and exchanges the hello. `program` is the identifier asked for.
     bool connectToServer(const QString& host, quint16 port, int timeoutMs = 10000,
-                         const QString& program = protocol::programId());
+        const QString& program = protocol::programId());
     void close();
     bool isConnected() const;
     bool connectionLost() const { return m_lost; }
@@ -50,7 +50,7 @@ private:
     bool failLost(const QString& reason);
 
     QTcpSocket* m_socket = nullptr;
-    protocol::FrameReader m_reader{protocol::kMaxResponseFrame};
+    protocol::FrameReader m_reader { protocol::kMaxResponseFrame };
     QString m_host;
     quint16 m_port = 0;
     QString m_error;
@@ -59,4 +59,4 @@ private:
     bool m_lost = false;
 };
 
-}  // namespace qxd
+} // namespace qxd

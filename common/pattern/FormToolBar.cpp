@@ -34,7 +34,8 @@ QIcon FormToolBar::uniformIcon(const QIcon& icon) const
     // pixels) are scaled up, so captions line up under pictures of one size.
     QPixmap picture = icon.pixmap(iconSize());
     if (picture.size() != iconSize())
-        picture = icon.pixmap(QSize(64, 64)).scaled(iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        picture
+            = icon.pixmap(QSize(64, 64)).scaled(iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return QIcon(picture); // the disabled look is derived from this picture
 }
 
@@ -69,4 +70,4 @@ void FormToolBar::setButtonVisible(QToolButton* button, bool visible)
     }
 }
 
-}  // namespace qxd
+} // namespace qxd

@@ -21,4 +21,4 @@ private:
     QIcon uniformIcon(const QIcon& icon) const;
 };
 
-}  // namespace qxd
+} // namespace qxd

@@ -2,14 +2,14 @@
 
 #include "common/pattern/FormToolBar.h"
 
-#include "common/ui/BlankableDateEdit.h"
-#include "common/data/ClientDataSet.h"
 #include "common/commfunc/CommFuncUi.h"
-#include "common/grid/DataGrid.h"
-#include "common/grid/GridToExcel.h"
+#include "common/data/ClientDataSet.h"
 #include "common/data/DataModule.h"
 #include "common/data/LoginState.h"
+#include "common/grid/DataGrid.h"
+#include "common/grid/GridToExcel.h"
 #include "common/kit/FormHelp.h"
+#include "common/ui/BlankableDateEdit.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,13 +26,18 @@ QueryFormBase::QueryFormBase(const Names& names, QWidget* parent)
     setSizeGripEnabled(true);
 
     ToolBar1 = new FormToolBar(this);
-    ToolBtnQry = ToolBar1->addButton(QStringLiteral("ToolBtnQry"), QStringLiteral("查询"), QStyle::SP_FileDialogContentsView);
-    ToolBtnClear = ToolBar1->addButton(QStringLiteral("ToolBtnClear"), QStringLiteral("清空条件"), QStyle::SP_DialogResetButton);
+    ToolBtnQry = ToolBar1->addButton(
+        QStringLiteral("ToolBtnQry"), QStringLiteral("查询"), QStyle::SP_FileDialogContentsView);
+    ToolBtnClear = ToolBar1->addButton(
+        QStringLiteral("ToolBtnClear"), QStringLiteral("清空条件"), QStyle::SP_DialogResetButton);
     ToolBar1->addSeparator();
-    ToolBtnBill = ToolBar1->addButton(QStringLiteral("ToolBtnBill"), QStringLiteral("单据"), QStyle::SP_FileIcon);
-    ToolBtnExcel = ToolBar1->addButton(QStringLiteral("ToolBtnExcel"), QStringLiteral("导到Excel"), QStyle::SP_DialogSaveButton);
+    ToolBtnBill
+        = ToolBar1->addButton(QStringLiteral("ToolBtnBill"), QStringLiteral("单据"), QStyle::SP_FileIcon);
+    ToolBtnExcel = ToolBar1->addButton(
+        QStringLiteral("ToolBtnExcel"), QStringLiteral("导到Excel"), QStyle::SP_DialogSaveButton);
     m_help = ToolBar1->addButton(names.helpButton, QStringLiteral("帮助"), QStyle::SP_DialogHelpButton);
-    ToolBtnExit = ToolBar1->addButton(QStringLiteral("ToolBtnExit"), QStringLiteral("关闭"), QStyle::SP_DialogCloseButton);
+    ToolBtnExit = ToolBar1->addButton(
+        QStringLiteral("ToolBtnExit"), QStringLiteral("关闭"), QStyle::SP_DialogCloseButton);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -58,7 +63,8 @@ QueryFormBase::QueryFormBase(const Names& names, QWidget* parent)
     // On the client's connection with its provider; a form elsewhere (the
     // server's own viewer) binds it to its own source instead.
     if (frmDataModule)
-        frmDataModule->attach(ADOQryTotal, ProviderName.isEmpty() ? QStringLiteral("DataSetProvider1") : ProviderName);
+        frmDataModule->attach(
+            ADOQryTotal, ProviderName.isEmpty() ? QStringLiteral("DataSetProvider1") : ProviderName);
     DBGridTotal = new DataGrid(GroupBoxResult);
     DBGridTotal->setObjectName(QStringLiteral("DBGridTotal"));
     DBGridTotal->setDataSet(ADOQryTotal);
@@ -102,4 +108,4 @@ void QueryFormBase::onHelp()
     OpenHelpPage();
 }
 
-}  // namespace qxd
+} // namespace qxd

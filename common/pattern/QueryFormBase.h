@@ -22,11 +22,11 @@ class QueryFormBase : public QDialog {
     Q_OBJECT
 public:
     struct Names {
-        QString helpButton;   // object name of the help button
-        QString dateFrom;     // object names of the two date boxes
+        QString helpButton; // object name of the help button
+        QString dateFrom; // object names of the two date boxes
         QString dateTo;
-        QString dateCaption;  // text before "从"
-        QString resultTitle;  // title of the result group
+        QString dateCaption; // text before "从"
+        QString resultTitle; // title of the result group
     };
     QueryFormBase(const Names& names, QWidget* parent);
 
@@ -42,8 +42,8 @@ public:
     ClientDataSet* ADOQryTotal;
 
 protected:
-    virtual void onQuery() {}
-    virtual void onBill() {}
+    virtual void onQuery() { }
+    virtual void onBill() { }
     virtual void onExcel();
     virtual void onHelp();
     QToolButton* helpButton() const { return m_help; }
@@ -62,4 +62,4 @@ private:
     QHBoxLayout* m_conditions;
 };
 
-}  // namespace qxd
+} // namespace qxd

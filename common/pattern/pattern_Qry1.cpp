@@ -7,9 +7,9 @@
 namespace qxd {
 
 Tfrmpattern_Qry1::Tfrmpattern_Qry1(QWidget* parent)
-    : QueryFormBase({QStringLiteral("ToolButton3"), QStringLiteral("DateTime1"), QStringLiteral("DateTime2"),
-                     QStringLiteral("制单日期："), QStringLiteral(" 查询/统计结果")},
-                    parent)
+    : QueryFormBase({ QStringLiteral("ToolButton3"), QStringLiteral("DateTime1"), QStringLiteral("DateTime2"),
+                        QStringLiteral("制单日期："), QStringLiteral(" 查询/统计结果") },
+        parent)
     , ToolButton3(helpButton())
     , DateTime1(dateFrom())
     , DateTime2(dateTo())
@@ -30,4 +30,4 @@ Tfrmpattern_Qry1::Tfrmpattern_Qry1(QWidget* parent)
     conditionsLayout()->addStretch(1);
 }
 
-}  // namespace qxd
+} // namespace qxd

@@ -23,4 +23,4 @@ public:
     QRadioButton* RadioBtnDetail;
 };
 
-}  // namespace qxd
+} // namespace qxd

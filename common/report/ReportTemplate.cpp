@@ -1,7 +1,7 @@
 #include "common/report/ReportTemplate.h"
 
-#include "common/data/ClientDataSet.h"
 #include "common/core/DateText.h"
+#include "common/data/ClientDataSet.h"
 #include "common/data/LoginState.h"
 
 #include <QDate>

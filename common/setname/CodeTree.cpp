@@ -1,12 +1,12 @@
 #include "common/setname/CodeTree.h"
 
-#include "common/data/ClientDataSet.h"
 #include "common/commfunc/CommFuncUi.h"
+#include "common/core/SqlQuote.h"
+#include "common/data/ClientDataSet.h"
 #include "common/data/DataErrors.h"
 #include "common/data/DataModule.h"
-#include "common/ui/DialogFrame.h"
 #include "common/pattern/FormToolBar.h"
-#include "common/core/SqlQuote.h"
+#include "common/ui/DialogFrame.h"
 
 #include <QStyle>
 #include <QVBoxLayout>

@@ -1,13 +1,13 @@
 #include "common/setname/set_name.h"
 
-#include "common/data/ClientDataSet.h"
 #include "common/commfunc/CommFuncUi.h"
+#include "common/core/SqlQuote.h"
+#include "common/data/ClientDataSet.h"
 #include "common/data/DataErrors.h"
 #include "common/data/DataModule.h"
+#include "common/data/LoginState.h"
 #include "common/ui/DialogFrame.h"
 #include "common/ui/Dialogs.h"
-#include "common/data/LoginState.h"
-#include "common/core/SqlQuote.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -26,7 +26,7 @@ QPixmap render(const QByteArray& svg, const QSize& size)
     return pixmap;
 }
 
-}  // namespace
+} // namespace
 
 QPixmap picture(const QString& name, const QSize& size)
 {
@@ -62,4 +62,4 @@ QPixmap tabPicture(const QString& iconName, const QString& caption, bool highlig
     return pixmap;
 }
 
-}  // namespace qxd::artwork
+} // namespace qxd::artwork

@@ -7,7 +7,7 @@ namespace qxd {
 
 namespace {
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-}  // namespace
+} // namespace
 
 BlankableDateEdit::BlankableDateEdit(QWidget* parent)
     : QDateEdit(parent)
@@ -50,4 +50,4 @@ QString BlankableDateEdit::dateText() const
     return isBlank() ? QString() : date().toString(kDateFormat);
 }
 
-}  // namespace qxd
+} // namespace qxd

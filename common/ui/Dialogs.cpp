@@ -27,7 +27,7 @@ Script& script()
 void record(const QString& kind, const QString& text, const QString& caption, Dialogs::Buttons buttons = {})
 {
     QMutexLocker lock(&script().mutex);
-    script().shown.append({kind, text, caption, buttons});
+    script().shown.append({ kind, text, caption, buttons });
 }
 
 QString scriptedFileName(const QString& kind, const QString& caption, const QString& filter)
@@ -41,19 +41,22 @@ QString scriptedFileName(const QString& kind, const QString& caption, const QStr
 void labelButtons(QMessageBox& box)
 {
     static const QList<QPair<QMessageBox::StandardButton, QString>> labels = {
-        {QMessageBox::Ok, QStringLiteral("确定")},    {QMessageBox::Cancel, QStringLiteral("取消")},
-        {QMessageBox::Yes, QStringLiteral("是")},     {QMessageBox::No, QStringLiteral("否")},
-        {QMessageBox::Close, QStringLiteral("关闭")}, {QMessageBox::Retry, QStringLiteral("重试")},
+        { QMessageBox::Ok, QStringLiteral("确定") },
+        { QMessageBox::Cancel, QStringLiteral("取消") },
+        { QMessageBox::Yes, QStringLiteral("是") },
+        { QMessageBox::No, QStringLiteral("否") },
+        { QMessageBox::Close, QStringLiteral("关闭") },
+        { QMessageBox::Retry, QStringLiteral("重试") },
     };
     for (const auto& [button, label] : labels)
         if (QAbstractButton* b = box.button(button))
             b->setText(label);
 }
 
-}  // namespace
+} // namespace
 
-Dialogs::Button Dialogs::message(QWidget* parent, const QString& text, const QString& caption, Buttons buttons,
-                                 Icon icon, Button defaultButton)
+Dialogs::Button Dialogs::message(QWidget* parent, const QString& text, const QString& caption,
+    Buttons buttons, Icon icon, Button defaultButton)
 {
     if (testMode()) {
         record(QStringLiteral("message"), text, caption, buttons);
@@ -62,15 +65,15 @@ Dialogs::Button Dialogs::message(QWidget* parent, const QString& text, const QSt
             return script().answers.takeFirst();
         if (defaultButton != QMessageBox::NoButton)
             return defaultButton;
-        for (Button b : {QMessageBox::Ok, QMessageBox::Yes})
+        for (Button b : { QMessageBox::Ok, QMessageBox::Yes })
             if (buttons.testFlag(b))
                 return b;
         return QMessageBox::NoButton;
     }
-    const QMessageBox::Icon boxIcon = icon == Icon::Warning    ? QMessageBox::Warning
-                                      : icon == Icon::Critical ? QMessageBox::Critical
-                                      : icon == Icon::Question ? QMessageBox::Question
-                                                               : QMessageBox::Information;
+    const QMessageBox::Icon boxIcon = icon == Icon::Warning ? QMessageBox::Warning
+        : icon == Icon::Critical                            ? QMessageBox::Critical
+        : icon == Icon::Question                            ? QMessageBox::Question
+                                                            : QMessageBox::Information;
     QMessageBox box(boxIcon, caption, text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
@@ -91,7 +94,7 @@ void Dialogs::warning(QWidget* parent, const QString& text, const QString& capti
 bool Dialogs::question(QWidget* parent, const QString& text, const QString& caption, Button defaultButton)
 {
     return message(parent, text, caption, QMessageBox::Yes | QMessageBox::No, Icon::Question, defaultButton)
-           == QMessageBox::Yes;
+        == QMessageBox::Yes;
 }
 
 bool Dialogs::mayClose(QWidget* parent, bool unsaved, const QString& question)
@@ -101,18 +104,21 @@ bool Dialogs::mayClose(QWidget* parent, bool unsaved, const QString& question)
 
 bool Dialogs::confirm(QWidget* parent, const QString& text, const QString& caption)
 {
-    return message(parent, text, caption, QMessageBox::Ok | QMessageBox::Cancel, Icon::Question, QMessageBox::Ok)
-           == QMessageBox::Ok;
+    return message(
+               parent, text, caption, QMessageBox::Ok | QMessageBox::Cancel, Icon::Question, QMessageBox::Ok)
+        == QMessageBox::Ok;
 }
 
-QString Dialogs::openFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+QString Dialogs::openFileName(
+    QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {
     if (testMode())
         return scriptedFileName(QStringLiteral("open-file"), caption, filter);
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
 
-QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+QString Dialogs::saveFileName(
+    QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {
     if (testMode())
         return scriptedFileName(QStringLiteral("save-file"), caption, filter);
@@ -175,7 +181,7 @@ QList<Dialogs::Shown> Dialogs::shown()
 Dialogs::Shown Dialogs::lastShown()
 {
     QMutexLocker lock(&script().mutex);
-    return script().shown.isEmpty() ? Shown{} : script().shown.last();
+    return script().shown.isEmpty() ? Shown {} : script().shown.last();
 }
 
 void Dialogs::clearShown()
@@ -187,4 +193,4 @@ void Dialogs::clearShown()
     script().openResults.clear();
 }
 
-}  // namespace qxd
+} // namespace qxd

@@ -2,9 +2,9 @@
 
 #include "server/core/ServerState.h"
 
+#include "common/core/ProgramFolder.h"
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
-#include "common/core/ProgramFolder.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "server/core/FirstStart.h"
 
+#include "common/core/SqlQuote.h"
+#include "common/net/ServerIni.h"
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
-#include "common/net/ServerIni.h"
-#include "common/core/SqlQuote.h"
 
 #include <QDate>
 #include <QDir>

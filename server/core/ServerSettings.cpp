@@ -1,9 +1,8 @@
 #include "server/core/ServerSettings.h"
 
-
+#include "common/net/ServerIni.h"
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
-#include "common/net/ServerIni.h"
 
 #include <QDir>
 

@@ -3,10 +3,10 @@
 #include "server/core/AccountSetFiles.h"
 #include "server/core/ServerState.h"
 
-#include "server/engine/DataFolder.h"
 #include "common/core/DateText.h"
 #include "common/core/ProgramFolder.h"
 #include "common/core/Protocol.h"
+#include "server/engine/DataFolder.h"
 
 #include <QDate>
 

@@ -44,8 +44,8 @@ QString schemaScript(const QString& name)
     return QString::fromUtf8(file.readAll());
 }
 
-bool createDatabase(const QString& path, const QStringList& schemaScripts, const QStringList& seedScripts,
-                    QString* error)
+bool createDatabase(
+    const QString& path, const QStringList& schemaScripts, const QStringList& seedScripts, QString* error)
 {
     JetDatabase db;
     bool ok = db.create(path);
@@ -70,7 +70,7 @@ bool createInstallation(const QString& programFolder, const InstallationOptions&
     const QString basePath = accountSetPath(programFolder, QStringLiteral("0"));
     const QString firstSetPath = accountSetPath(programFolder, QStringLiteral("1"));
     const QString logPath = logDatabasePath(programFolder);
-    for (const QString& path : {basePath, firstSetPath, logPath, freshMarkerPath(programFolder)}) {
+    for (const QString& path : { basePath, firstSetPath, logPath, freshMarkerPath(programFolder) }) {
         if (QFile::exists(path)) {
             *error = QStringLiteral("%1 已经存在，没有改动任何文件").arg(QDir::toNativeSeparators(path));
             return false;
@@ -84,20 +84,20 @@ bool createInstallation(const QString& programFolder, const InstallationOptions&
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    const QString seed =
-        QStringLiteral("INSERT INTO ZT(ZTBH, ZTMC, BZ, CJSJ) VALUES (1, %1, '', %2);"
-                       "INSERT INTO YH(YHCODE, YHMC, YHMM, YHQX) VALUES (1, %3, %4, '');")
-            .arg(sqlQuote(options.accountSetName), sqlQuote(today), sqlQuote(options.userName),
-                 sqlQuote(encodePassword(options.password)));
-    const QStringList baseSchema = {schemaScript(QStringLiteral("account")), schemaScript(QStringLiteral("base"))};
-    const QStringList baseSeed = {schemaScript(QStringLiteral("seed_account")), seed};
+    const QString seed = QStringLiteral("INSERT INTO ZT(ZTBH, ZTMC, BZ, CJSJ) VALUES (1, %1, '', %2);"
+                                        "INSERT INTO YH(YHCODE, YHMC, YHMM, YHQX) VALUES (1, %3, %4, '');")
+                             .arg(sqlQuote(options.accountSetName), sqlQuote(today),
+                                 sqlQuote(options.userName), sqlQuote(encodePassword(options.password)));
+    const QStringList baseSchema
+        = { schemaScript(QStringLiteral("account")), schemaScript(QStringLiteral("base")) };
+    const QStringList baseSeed = { schemaScript(QStringLiteral("seed_account")), seed };
     const auto undo = [&] {
-        for (const QString& path : {basePath, firstSetPath, logPath})
-            for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        for (const QString& path : { basePath, firstSetPath, logPath })
+            for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
                 QFile::remove(path + suffix);
     };
     if (!createDatabase(basePath, baseSchema, baseSeed, error)
-        || !createDatabase(logPath, {schemaScript(QStringLiteral("log"))}, {}, error)) {
+        || !createDatabase(logPath, { schemaScript(QStringLiteral("log")) }, {}, error)) {
         undo();
         return false;
     }
@@ -120,4 +120,4 @@ bool createInstallation(const QString& programFolder, const InstallationOptions&
     return true;
 }
 
-}  // namespace qxd
+} // namespace qxd

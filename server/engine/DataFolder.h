@@ -15,17 +15,17 @@ QString freshMarkerPath(const QString& programFolder);
 QString schemaScript(const QString& name);
 
 // Creates a database file: the schema scripts, the type guards, then the seed rows.
-bool createDatabase(const QString& path, const QStringList& schemaScripts, const QStringList& seedScripts,
-                    QString* error);
+bool createDatabase(
+    const QString& path, const QStringList& schemaScripts, const QStringList& seedScripts, QString* error);
 
 struct InstallationOptions {
-    QString accountSetName;   // name of account set 1
-    QString userName;         // the first user
-    QString password;         // plain; stored scrambled
+    QString accountSetName; // name of account set 1
+    QString userName; // the first user
+    QString password; // plain; stored scrambled
 };
 
 // Creates data/ with the base, account set 1 and the log database, and marks
 // the installation fresh. Refuses when any of those files exists already.
 bool createInstallation(const QString& programFolder, const InstallationOptions& options, QString* error);
 
-}  // namespace qxd
+} // namespace qxd

@@ -100,8 +100,7 @@ void fnNz(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 }
 
 // year(), month(), day(): part of a date text.
-template <int Part>
-void fnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv)
+template <int Part> void fnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
@@ -171,8 +170,9 @@ void fnStore(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (type == SQLITE_NULL)
         return sqlite3_result_null(ctx);
     const auto refuse = [&](const QString& what) {
-        resultError(ctx, QStringLiteral("数据类型不匹配：字段 %1 的值 '%2' 不是有效的%3")
-                             .arg(argText(argv[1]), argText(v), what));
+        resultError(ctx,
+            QStringLiteral("数据类型不匹配：字段 %1 的值 '%2' 不是有效的%3")
+                .arg(argText(argv[1]), argText(v), what));
     };
     const bool blank = type == SQLITE_TEXT && argText(v).trimmed().isEmpty();
     if (kind == QLatin1String("date")) {
@@ -236,7 +236,7 @@ int compareDates(void*, int lenA, const void* a, int lenB, const void* b)
 
 using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
 
-}  // namespace
+} // namespace
 
 qint64 dateDiff(const QString& unit, const QString& fromText, const QString& toText, bool* ok)
 {
@@ -260,7 +260,7 @@ qint64 dateDiff(const QString& unit, const QString& fromText, const QString& toT
     if (u == QLatin1String("d") || u == QLatin1String("y"))
         return a.daysTo(b);
     if (u == QLatin1String("w"))
-        return a.daysTo(b) / 7;  // whole weeks, truncated toward zero
+        return a.daysTo(b) / 7; // whole weeks, truncated toward zero
     if (u == QLatin1String("ww")) {
         // Sundays crossed: calendar weeks beginning on Sunday.
         const QDate weekA = a.addDays(-(a.dayOfWeek() % 7));
@@ -286,26 +286,26 @@ bool registerFunctions(sqlite3* db)
         bool deterministic;
     };
     static const Def defs[] = {
-        {"now", 0, fnNow, false},
-        {"date", 0, fnDate, false},
-        {"time", 0, fnTime, false},
-        {"getdate", 0, fnNow, false},
-        {"jet_datediff", 3, fnDateDiff, true},
-        {"jet_isnull", 1, fnIsNull, true},
-        {"nz", 1, fnNz, true},
-        {"nz", 2, fnNz, true},
-        {"year", 1, fnDatePart<0>, true},
-        {"month", 1, fnDatePart<1>, true},
-        {"day", 1, fnDatePart<2>, true},
-        {"len", 1, fnLen, true},
-        {"left", 2, fnLeft, true},
-        {"right", 2, fnRight, true},
-        {"mid", 2, fnMid, true},
-        {"mid", 3, fnMid, true},
-        {"ucase", 1, fnUCase, true},
-        {"lcase", 1, fnLCase, true},
-        {"jet_store", 3, fnStore, true},
-        {"qxd_pinyin_key", -1, fnPinyinKey, true},
+        { "now", 0, fnNow, false },
+        { "date", 0, fnDate, false },
+        { "time", 0, fnTime, false },
+        { "getdate", 0, fnNow, false },
+        { "jet_datediff", 3, fnDateDiff, true },
+        { "jet_isnull", 1, fnIsNull, true },
+        { "nz", 1, fnNz, true },
+        { "nz", 2, fnNz, true },
+        { "year", 1, fnDatePart<0>, true },
+        { "month", 1, fnDatePart<1>, true },
+        { "day", 1, fnDatePart<2>, true },
+        { "len", 1, fnLen, true },
+        { "left", 2, fnLeft, true },
+        { "right", 2, fnRight, true },
+        { "mid", 2, fnMid, true },
+        { "mid", 3, fnMid, true },
+        { "ucase", 1, fnUCase, true },
+        { "lcase", 1, fnLCase, true },
+        { "jet_store", 3, fnStore, true },
+        { "qxd_pinyin_key", -1, fnPinyinKey, true },
     };
     for (const Def& d : defs) {
         const int flags = SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS : 0);
@@ -314,7 +314,7 @@ bool registerFunctions(sqlite3* db)
             return false;
     }
     return sqlite3_create_collation_v2(db, "JETDATE", SQLITE_UTF8, nullptr, compareDates, nullptr)
-           == SQLITE_OK;
+        == SQLITE_OK;
 }
 
 namespace {
@@ -347,12 +347,11 @@ QStringList selectColumn(sqlite3* db, const QString& sql, int column)
     return values;
 }
 
-}  // namespace
+} // namespace
 
 bool installTypeGuards(sqlite3* db, QString* error)
 {
-    const QStringList tables = selectColumn(
-        db,
+    const QStringList tables = selectColumn(db,
         QStringLiteral("select name from sqlite_master where type = 'table' "
                        "and name not like 'sqlite%' order by name"),
         0);
@@ -366,7 +365,7 @@ bool installTypeGuards(sqlite3* db, QString* error)
         for (qsizetype i = 0; i < names.size(); ++i) {
             const FieldType type = fieldTypeFromDeclared(types[i]);
             const bool autoNumber = keys[i] != QLatin1String("0")
-                                    && types[i].compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+                && types[i].compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
             QString kind;
             if (type == FieldType::Date)
                 kind = QStringLiteral("date");
@@ -389,14 +388,15 @@ bool installTypeGuards(sqlite3* db, QString* error)
         if (columns.isEmpty())
             continue;
         const QString t = quoteName(table);
-        const QString body = QStringLiteral(" BEGIN UPDATE %1 SET %2 WHERE rowid = NEW.rowid AND (%3); END;")
-                                 .arg(t, assignments.join(QStringLiteral(", ")),
-                                      changed.join(QStringLiteral(" OR ")));
+        const QString body
+            = QStringLiteral(" BEGIN UPDATE %1 SET %2 WHERE rowid = NEW.rowid AND (%3); END;")
+                  .arg(t, assignments.join(QStringLiteral(", ")), changed.join(QStringLiteral(" OR ")));
         const QString base = QStringLiteral("jet_guard_") + table;
-        const QString sql =
-            QStringLiteral("DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2;")
-                .arg(quoteName(base + QStringLiteral("_ins")), quoteName(base + QStringLiteral("_upd")))
-            + QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2").arg(quoteName(base + QStringLiteral("_ins")), t)
+        const QString sql
+            = QStringLiteral("DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2;")
+                  .arg(quoteName(base + QStringLiteral("_ins")), quoteName(base + QStringLiteral("_upd")))
+            + QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2")
+                  .arg(quoteName(base + QStringLiteral("_ins")), t)
             + body
             + QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3")
                   .arg(quoteName(base + QStringLiteral("_upd")), columns.join(QStringLiteral(", ")), t)
@@ -407,4 +407,4 @@ bool installTypeGuards(sqlite3* db, QString* error)
     return true;
 }
 
-}  // namespace qxd::jet
+} // namespace qxd::jet

@@ -19,4 +19,4 @@ qint64 dateDiff(const QString& unit, const QString& from, const QString& to, boo
 // columns refuse values that are not of their type and store dates in one form.
 bool installTypeGuards(sqlite3* db, QString* error);
 
-}  // namespace qxd::jet
+} // namespace qxd::jet

@@ -27,8 +27,7 @@ bool symbolIs(const Token& t, QChar c)
 // Index of the next token that is not white space or a comment, or size().
 qsizetype nextSignificant(const QList<Token>& tokens, qsizetype from)
 {
-    while (from < tokens.size()
-           && (tokens[from].kind == Token::Space || tokens[from].kind == Token::Comment))
+    while (from < tokens.size() && (tokens[from].kind == Token::Space || tokens[from].kind == Token::Comment))
         ++from;
     return from;
 }
@@ -60,9 +59,8 @@ qsizetype selectEnd(const QList<Token>& tokens, qsizetype select)
                 return i;
             --depth;
         } else if (depth == 0
-                   && (symbolIs(t, u';') || wordIs(t, QLatin1String("union"))
-                       || wordIs(t, QLatin1String("except"))
-                       || wordIs(t, QLatin1String("intersect")))) {
+            && (symbolIs(t, u';') || wordIs(t, QLatin1String("union")) || wordIs(t, QLatin1String("except"))
+                || wordIs(t, QLatin1String("intersect")))) {
             return i;
         }
     }
@@ -75,10 +73,10 @@ qsizetype selectEnd(const QList<Token>& tokens, qsizetype select)
 
 Token word(const QString& text)
 {
-    return {Token::Word, text};
+    return { Token::Word, text };
 }
 
-}  // namespace
+} // namespace
 
 QList<Token> tokenize(QStringView sql)
 {
@@ -91,7 +89,7 @@ QList<Token> tokenize(QStringView sql)
         if (c.isSpace()) {
             while (i < n && sql[i].isSpace())
                 ++i;
-            tokens.append({Token::Space, sql.mid(start, i - start).toString()});
+            tokens.append({ Token::Space, sql.mid(start, i - start).toString() });
         } else if (c == u'\'' || c == u'"' || c == u'[' || c == u'`') {
             const QChar close = c == u'[' ? QChar(u']') : c;
             ++i;
@@ -111,34 +109,34 @@ QList<Token> tokenize(QStringView sql)
             }
             const Token::Kind kind = c == u'\'' ? Token::String : Token::QuotedName;
             // An unterminated literal keeps its text; translate() refuses it.
-            tokens.append({kind, sql.mid(start, i - start).toString()});
+            tokens.append({ kind, sql.mid(start, i - start).toString() });
             if (!closed)
                 tokens.last().kind = Token::Symbol;
         } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
             while (i < n && sql[i] != u'\n')
                 ++i;
-            tokens.append({Token::Comment, sql.mid(start, i - start).toString()});
+            tokens.append({ Token::Comment, sql.mid(start, i - start).toString() });
         } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
             const qsizetype endAt = sql.indexOf(u"*/", i + 2);
             i = endAt < 0 ? n : endAt + 2;
-            tokens.append({Token::Comment, sql.mid(start, i - start).toString()});
+            tokens.append({ Token::Comment, sql.mid(start, i - start).toString() });
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql[i + 1].isDigit())) {
             while (i < n && (sql[i].isLetterOrNumber() || sql[i] == u'.'))
                 ++i;
-            tokens.append({Token::Number, sql.mid(start, i - start).toString()});
+            tokens.append({ Token::Number, sql.mid(start, i - start).toString() });
         } else if (isWordStart(c)) {
             while (i < n && isWordChar(sql[i]))
                 ++i;
-            tokens.append({Token::Word, sql.mid(start, i - start).toString()});
+            tokens.append({ Token::Word, sql.mid(start, i - start).toString() });
         } else {
             // Two-character operators stay together so that rewriting sees them whole.
-            static const QStringView pairs[] = {u"<>", u"<=", u">=", u"!=", u"==", u"||"};
+            static const QStringView pairs[] = { u"<>", u"<=", u">=", u"!=", u"==", u"||" };
             qsizetype len = 1;
             for (QStringView p : pairs)
                 if (sql.mid(i, 2) == p)
                     len = 2;
             i += len;
-            tokens.append({Token::Symbol, sql.mid(start, len).toString()});
+            tokens.append({ Token::Symbol, sql.mid(start, len).toString() });
         }
     }
     return tokens;
@@ -148,8 +146,9 @@ QString translate(QStringView jetSql, QString* error)
 {
     QList<Token> tokens = tokenize(jetSql);
     for (const Token& t : tokens) {
-        if (t.kind == Token::Symbol && (t.text.startsWith(u'\'') || t.text.startsWith(u'"')
-                                        || t.text.startsWith(u'[') || t.text.startsWith(u'`'))) {
+        if (t.kind == Token::Symbol
+            && (t.text.startsWith(u'\'') || t.text.startsWith(u'"') || t.text.startsWith(u'[')
+                || t.text.startsWith(u'`'))) {
             if (error)
                 *error = QStringLiteral("SQL 语句中的引号或方括号没有闭合");
             return {};
@@ -189,19 +188,19 @@ QString translate(QStringView jetSql, QString* error)
         }
         const QString count = tokens[numberAt].text;
         const qsizetype end = selectEnd(tokens, i);
-        tokens.insert(end, {Token::Space, QStringLiteral(" ")});
+        tokens.insert(end, { Token::Space, QStringLiteral(" ") });
         tokens.insert(end + 1, word(QStringLiteral("LIMIT ") + count));
-        tokens.insert(end + 2, {Token::Space, QStringLiteral(" ")});
+        tokens.insert(end + 2, { Token::Space, QStringLiteral(" ") });
         // Blank out "top n" (keeping one space).
         for (qsizetype j = k; j <= numberAt; ++j)
-            tokens[j] = {Token::Space, QString()};
+            tokens[j] = { Token::Space, QString() };
         tokens[k].text = QStringLiteral(" ");
     }
 
     QString out;
     out.reserve(jetSql.size() + 32);
-    QList<qsizetype> closeCast;  // positions of ')' that end a CAST(... AS INTEGER)
-    const Token* previousWord = nullptr;  // the significant token before t
+    QList<qsizetype> closeCast; // positions of ')' that end a CAST(... AS INTEGER)
+    const Token* previousWord = nullptr; // the significant token before t
     const Token* current = nullptr;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
@@ -240,7 +239,7 @@ QString translate(QStringView jetSql, QString* error)
             out += QStringLiteral("||");
             continue;
         } else if (symbolIs(t, u'*') && previousWord && wordIs(*previousWord, QLatin1String("delete"))) {
-            continue;  // Jet's "delete * from T"
+            continue; // Jet's "delete * from T"
         } else if (symbolIs(t, u')') && closeCast.contains(i)) {
             out += QStringLiteral(") AS INTEGER)");
             continue;
@@ -250,4 +249,4 @@ QString translate(QStringView jetSql, QString* error)
     return out;
 }
 
-}  // namespace qxd::jet
+} // namespace qxd::jet

@@ -1,7 +1,7 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QStringView>
-#include <QList>
 
 // Rewrites the Jet SQL text that clients send into SQLite SQL with the same
 // meaning. A small tokenizer that knows quoted literals does the work, so a
@@ -20,4 +20,4 @@ QList<Token> tokenize(QStringView sql);
 // uses something that cannot be carried (an unterminated literal, TOP … PERCENT).
 QString translate(QStringView jetSql, QString* error);
 
-}  // namespace qxd::jet
+} // namespace qxd::jet

@@ -1,9 +1,9 @@
 #include "server/window/LogViewerData.h"
 
 #include "common/data/DataErrors.h"
-#include "server/engine/DataFolder.h"
-#include "common/ui/Dialogs.h"
 #include "common/logviewer/JXC_LogFile.h"
+#include "common/ui/Dialogs.h"
+#include "server/engine/DataFolder.h"
 
 namespace qxd {
 

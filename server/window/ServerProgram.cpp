@@ -2,9 +2,9 @@
 
 #include "server/window/frmDorva.h"
 
+#include "common/core/SingleInstance.h"
 #include "common/ui/Dialogs.h"
 #include "server/core/ServerRuntime.h"
-#include "common/core/SingleInstance.h"
 #include "server/core/StopSignals.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 
 #include "common/ui/Artwork.h"
 #include "common/ui/Dialogs.h"
-#include "server/window/LogViewerData.h"
 #include "server/core/OrderlyShutdown.h"
 #include "server/core/ServerState.h"
+#include "server/window/LogViewerData.h"
 
 #include <QAction>
 #include <QCloseEvent>

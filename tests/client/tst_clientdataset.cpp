@@ -27,12 +27,11 @@ private:
 RowSet TestClientDataSet::sample()
 {
     RowSet rows;
-    rows.columns = {{QStringLiteral("N_ID"), FieldType::Text},
-                    {QStringLiteral("N_MONEY"), FieldType::Number},
-                    {QStringLiteral("D_DATE"), FieldType::Date}};
-    rows.rows = {{QStringLiteral("KH2"), 0.1 + 0.2, QStringLiteral("2024-01-05")},
-                 {QStringLiteral("kh1"), 100.0, QStringLiteral("2024-01-06 08:30:00")},
-                 {QStringLiteral("KH3"), QVariant(), QVariant()}};
+    rows.columns = { { QStringLiteral("N_ID"), FieldType::Text },
+        { QStringLiteral("N_MONEY"), FieldType::Number }, { QStringLiteral("D_DATE"), FieldType::Date } };
+    rows.rows = { { QStringLiteral("KH2"), 0.1 + 0.2, QStringLiteral("2024-01-05") },
+        { QStringLiteral("kh1"), 100.0, QStringLiteral("2024-01-06 08:30:00") },
+        { QStringLiteral("KH3"), QVariant(), QVariant() } };
     return rows;
 }
 
@@ -43,8 +42,8 @@ void TestClientDataSet::navigation()
     QStringList seen;
     for (ds.First(); !ds.Eof(); ds.Next())
         seen << ds.FieldByName(QStringLiteral("n_id")).AsString();
-    QCOMPARE(seen, (QStringList{QStringLiteral("KH2"), QStringLiteral("kh1"), QStringLiteral("KH3")}));
-    QCOMPARE(ds.currentRow(), 2);  // Next past the end keeps the last row
+    QCOMPARE(seen, (QStringList { QStringLiteral("KH2"), QStringLiteral("kh1"), QStringLiteral("KH3") }));
+    QCOMPARE(ds.currentRow(), 2); // Next past the end keeps the last row
     ds.Last();
     QVERIFY(ds.Eof());
     ds.Prior();
@@ -92,8 +91,8 @@ void TestClientDataSet::textForms()
     QFETCH(int, type);
     QFETCH(QString, text);
     RowSet rows;
-    rows.columns = {{QStringLiteral("X"), FieldType(type)}};
-    rows.rows = {{value}};
+    rows.columns = { { QStringLiteral("X"), FieldType(type) } };
+    rows.rows = { { value } };
     ClientDataSet ds;
     ds.loadRows(rows);
     QCOMPARE(ds.FieldByName(QStringLiteral("X")).AsString(), text);
@@ -120,7 +119,7 @@ void TestClientDataSet::localEdits()
     QSignalSpy inserted(&ds, &ClientDataSet::rowInserted);
     ds.Append();
     ds.FieldByName(QStringLiteral("N_ID")).setAsString(QStringLiteral("KH4"));
-    QCOMPARE(ds.RecordCount(), 3);  // not there before Post
+    QCOMPARE(ds.RecordCount(), 3); // not there before Post
     ds.Post();
     QCOMPARE(ds.RecordCount(), 4);
     QCOMPARE(inserted.count(), 1);
@@ -147,11 +146,11 @@ void TestClientDataSet::sorting()
 {
     ClientDataSet ds;
     ds.loadRows(sample());
-    ds.setCurrentRow(1);  // kh1
+    ds.setCurrentRow(1); // kh1
     ds.sortBy(1, Qt::DescendingOrder);
     QCOMPARE(ds.value(0, 1), QVariant(100.0));
-    QVERIFY(!ds.value(2, 1).isValid());  // NULL last when descending
-    QCOMPARE(ds.FieldByName(QStringLiteral("N_ID")).AsString(), QStringLiteral("kh1"));  // current row kept
+    QVERIFY(!ds.value(2, 1).isValid()); // NULL last when descending
+    QCOMPARE(ds.FieldByName(QStringLiteral("N_ID")).AsString(), QStringLiteral("kh1")); // current row kept
     ds.sortBy(2, Qt::AscendingOrder);
     QVERIFY(!ds.value(0, 2).isValid());
     QCOMPARE(ds.value(1, 2).toString(), QStringLiteral("2024-01-05"));

@@ -17,10 +17,11 @@ private Q_SLOTS:
 void TestRowSet::roundTrip()
 {
     RowSet rows;
-    rows.columns = {{QStringLiteral("N_ID"), FieldType::Text}, {QStringLiteral("I_N"), FieldType::Integer},
-                    {QStringLiteral("N_MONEY"), FieldType::Number}, {QStringLiteral("D_DATE"), FieldType::Date}};
-    rows.rows = {{QStringLiteral("客户'甲"), qint64(-42), 0.1 + 0.2, QStringLiteral("2024-01-05")},
-                 {QVariant(), qint64(1) << 40, -1.5, QVariant()}};
+    rows.columns = { { QStringLiteral("N_ID"), FieldType::Text },
+        { QStringLiteral("I_N"), FieldType::Integer }, { QStringLiteral("N_MONEY"), FieldType::Number },
+        { QStringLiteral("D_DATE"), FieldType::Date } };
+    rows.rows = { { QStringLiteral("客户'甲"), qint64(-42), 0.1 + 0.2, QStringLiteral("2024-01-05") },
+        { QVariant(), qint64(1) << 40, -1.5, QVariant() } };
     RowSet back;
     QVERIFY(RowSet::decode(rows.encode(), back));
     QCOMPARE(back.columns.size(), 4);
@@ -33,7 +34,7 @@ void TestRowSet::roundTrip()
 void TestRowSet::emptyResultKeepsColumns()
 {
     RowSet rows;
-    rows.columns = {{QStringLiteral("B_X"), FieldType::Boolean}};
+    rows.columns = { { QStringLiteral("B_X"), FieldType::Boolean } };
     RowSet back;
     QVERIFY(RowSet::decode(rows.encode(), back));
     QCOMPARE(back.columns.size(), 1);
@@ -44,8 +45,8 @@ void TestRowSet::emptyResultKeepsColumns()
 void TestRowSet::damagedBytesRefused()
 {
     RowSet rows;
-    rows.columns = {{QStringLiteral("A"), FieldType::Text}, {QStringLiteral("B"), FieldType::Text}};
-    rows.rows = {{QStringLiteral("x"), QStringLiteral("y")}};
+    rows.columns = { { QStringLiteral("A"), FieldType::Text }, { QStringLiteral("B"), FieldType::Text } };
+    rows.rows = { { QStringLiteral("x"), QStringLiteral("y") } };
     const QByteArray bytes = rows.encode();
     RowSet back;
     QVERIFY(!RowSet::decode(bytes.left(bytes.size() - 2), back));

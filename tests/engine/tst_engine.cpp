@@ -48,8 +48,8 @@ void TestEngine::init()
 {
     m_path = m_dir.filePath(QStringLiteral("t%1.db").arg(QDateTime::currentMSecsSinceEpoch()));
     QString error;
-    QVERIFY2(qxd::createDatabase(m_path, {qxd::schemaScript(QStringLiteral("account"))}, {}, &error),
-             qPrintable(error));
+    QVERIFY2(qxd::createDatabase(m_path, { qxd::schemaScript(QStringLiteral("account")) }, {}, &error),
+        qPrintable(error));
     QVERIFY2(m_db.open(m_path), qPrintable(m_db.errorString()));
 }
 
@@ -73,8 +73,10 @@ RowSet TestEngine::open(const QString& sql)
 
 void TestEngine::quotedValueStoredAsTyped()
 {
-    exec(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_NAME) values('KH00000001', 'O''Brien''s; drop table YH --')"));
-    const RowSet rows = open(QStringLiteral("select N_KH_NAME from T_KH_INFO where N_KH_NAME = 'O''Brien''s; drop table YH --'"));
+    exec(QStringLiteral(
+        "insert into T_KH_INFO(N_ID, N_KH_NAME) values('KH00000001', 'O''Brien''s; drop table YH --')"));
+    const RowSet rows = open(
+        QStringLiteral("select N_KH_NAME from T_KH_INFO where N_KH_NAME = 'O''Brien''s; drop table YH --'"));
     QCOMPARE(rows.rows.size(), 1);
     QCOMPARE(rows.rows[0][0].toString(), QStringLiteral("O'Brien's; drop table YH --"));
     QCOMPARE(open(QStringLiteral("select count(*) from YH")).columns.size(), 1);
@@ -82,22 +84,32 @@ void TestEngine::quotedValueStoredAsTyped()
 
 void TestEngine::literalsConvertToColumnType()
 {
-    exec(QStringLiteral(
-        "insert into T_KH_YUYUE(N_ID, D_YY_DATE, I_TX_DAY, I_TX_PL, B_CURRENT, D_DATE) "
-        "values('YY1', '2024/1/5', '3', ' 2 ', '1', '2024-01-05 00:00:00')"));
-    const RowSet rows = open(QStringLiteral("select D_YY_DATE, I_TX_DAY, I_TX_PL, B_CURRENT, D_DATE from T_KH_YUYUE"));
+    exec(QStringLiteral("insert into T_KH_YUYUE(N_ID, D_YY_DATE, I_TX_DAY, I_TX_PL, B_CURRENT, D_DATE) "
+                        "values('YY1', '2024/1/5', '3', ' 2 ', '1', '2024-01-05 00:00:00')"));
+    const RowSet rows
+        = open(QStringLiteral("select D_YY_DATE, I_TX_DAY, I_TX_PL, B_CURRENT, D_DATE from T_KH_YUYUE"));
     QCOMPARE(rows.rows[0][0], QVariant(QStringLiteral("2024-01-05")));
     QCOMPARE(rows.rows[0][1], QVariant(qint64(3)));
     QCOMPARE(rows.rows[0][2], QVariant(qint64(2)));
     QCOMPARE(rows.rows[0][3], QVariant(qint64(1)));
     QCOMPARE(rows.rows[0][4], QVariant(QStringLiteral("2024-01-05")));
     // Date literals in either form compare as dates; '0' compares as a number.
-    QCOMPARE(open(QStringLiteral("select N_ID from T_KH_YUYUE where D_YY_DATE = '2024/01/05 00:00:00'")).rows.size(), 1);
-    QCOMPARE(open(QStringLiteral("select N_ID from T_KH_YUYUE where D_YY_DATE < '2024/1/10'")).rows.size(), 1);
-    QCOMPARE(open(QStringLiteral("select N_ID from T_KH_YUYUE where I_TX_DAY = '3' and B_CURRENT = true")).rows.size(), 1);
-    QCOMPARE(open(QStringLiteral("select N_ID from T_KH_YUYUE where datediff('d', D_YY_DATE, '2024-01-05 23:00:00') = '0'")).rows.size(), 1);
+    QCOMPARE(open(QStringLiteral("select N_ID from T_KH_YUYUE where D_YY_DATE = '2024/01/05 00:00:00'"))
+                 .rows.size(),
+        1);
+    QCOMPARE(
+        open(QStringLiteral("select N_ID from T_KH_YUYUE where D_YY_DATE < '2024/1/10'")).rows.size(), 1);
+    QCOMPARE(open(QStringLiteral("select N_ID from T_KH_YUYUE where I_TX_DAY = '3' and B_CURRENT = true"))
+                 .rows.size(),
+        1);
+    QCOMPARE(
+        open(QStringLiteral(
+                 "select N_ID from T_KH_YUYUE where datediff('d', D_YY_DATE, '2024-01-05 23:00:00') = '0'"))
+            .rows.size(),
+        1);
     // An update converts the same way, and an empty text leaves the column empty.
-    exec(QStringLiteral("update T_KH_YUYUE set D_QS_DATE = '2024/2/3 4:05:06', B_CURRENT = 'false', I_TX_DAY = ''"));
+    exec(QStringLiteral(
+        "update T_KH_YUYUE set D_QS_DATE = '2024/2/3 4:05:06', B_CURRENT = 'false', I_TX_DAY = ''"));
     const RowSet after = open(QStringLiteral("select D_QS_DATE, B_CURRENT, I_TX_DAY from T_KH_YUYUE"));
     QCOMPARE(after.rows[0][0], QVariant(QStringLiteral("2024-02-03 04:05:06")));
     QCOMPARE(after.rows[0][1], QVariant(qint64(0)));
@@ -108,12 +120,18 @@ void TestEngine::badValuesRefusedAndNothingStored_data()
 {
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("column");
-    QTest::newRow("not a date") << "insert into T_KH_XS(N_ID, D_DATE_S) values('X1', '明天')" << "D_DATE_S";
-    QTest::newRow("impossible date") << "insert into T_KH_XS(N_ID, D_DATE_S) values('X1', '2024-02-30')" << "D_DATE_S";
-    QTest::newRow("not a number") << "insert into T_KH_XS(N_ID, N_S_MONEY) values('X1', '12元')" << "N_S_MONEY";
-    QTest::newRow("not a whole number") << "insert into T_KH_YUYUE(N_ID, I_TX_PL) values('X1', 'abc')" << "I_TX_PL";
-    QTest::newRow("not yes or no") << "insert into T_KH_YUYUE(N_ID, B_CURRENT) values('X1', 'maybe')" << "B_CURRENT";
-    QTest::newRow("update to a bad date") << "update T_KH_XS set D_DATE_S = '2024-13-01'" << "D_DATE_S";
+    QTest::newRow("not a date") << "insert into T_KH_XS(N_ID, D_DATE_S) values('X1', '明天')"
+                                << "D_DATE_S";
+    QTest::newRow("impossible date") << "insert into T_KH_XS(N_ID, D_DATE_S) values('X1', '2024-02-30')"
+                                     << "D_DATE_S";
+    QTest::newRow("not a number") << "insert into T_KH_XS(N_ID, N_S_MONEY) values('X1', '12元')"
+                                  << "N_S_MONEY";
+    QTest::newRow("not a whole number") << "insert into T_KH_YUYUE(N_ID, I_TX_PL) values('X1', 'abc')"
+                                        << "I_TX_PL";
+    QTest::newRow("not yes or no") << "insert into T_KH_YUYUE(N_ID, B_CURRENT) values('X1', 'maybe')"
+                                   << "B_CURRENT";
+    QTest::newRow("update to a bad date") << "update T_KH_XS set D_DATE_S = '2024-13-01'"
+                                          << "D_DATE_S";
 }
 
 void TestEngine::badValuesRefusedAndNothingStored()
@@ -124,7 +142,8 @@ void TestEngine::badValuesRefusedAndNothingStored()
     QVERIFY(!m_db.execute(statement));
     QVERIFY2(m_db.errorString().contains(column), qPrintable(m_db.errorString()));
     QVERIFY(m_db.errorString().contains(QStringLiteral("数据类型不匹配")));
-    QCOMPARE(open(QStringLiteral("select count(*) from T_KH_XS where N_ID = 'X1'")).rows[0][0], QVariant(qint64(0)));
+    QCOMPARE(open(QStringLiteral("select count(*) from T_KH_XS where N_ID = 'X1'")).rows[0][0],
+        QVariant(qint64(0)));
     QCOMPARE(open(QStringLiteral("select count(*) from T_KH_YUYUE")).rows[0][0], QVariant(qint64(0)));
     const RowSet old = open(QStringLiteral("select D_DATE_S, N_S_MONEY from T_KH_XS where N_ID = 'OLD'"));
     QCOMPARE(old.rows[0][0], QVariant(QStringLiteral("2024-01-01")));
@@ -140,8 +159,8 @@ void TestEngine::caseInsensitiveText()
 
 void TestEngine::arrearsIif()
 {
-    const QString sql = QStringLiteral(
-        "select iif(sum(N_QF_MONEY) is null,0.00,sum(N_QF_MONEY)) as N_QF_MONEY from T_KH_XS where N_KH_ID_FK='KH1'");
+    const QString sql = QStringLiteral("select iif(sum(N_QF_MONEY) is null,0.00,sum(N_QF_MONEY)) as "
+                                       "N_QF_MONEY from T_KH_XS where N_KH_ID_FK='KH1'");
     RowSet rows = open(sql);
     QCOMPARE(rows.rows.size(), 1);
     QCOMPARE(qxd::valueText(rows.rows[0][0]), QStringLiteral("0"));
@@ -165,36 +184,39 @@ void TestEngine::appointmentReminderCondition()
         bool due;
     };
     const Case cases[] = {
-        {"today", 0, 0, 1, "未签收", 0, "9", true},
-        {"three before of three", 3, 3, 1, nullptr, 0, "9", true},
-        {"four before of three", 4, 3, 1, nullptr, 0, "9", false},
-        {"two before every two of four", 2, 4, 2, nullptr, 0, "9", true},
-        {"three before every two of four", 3, 4, 2, nullptr, 0, "9", false},
-        {"after, frequency one", -5, 3, 1, nullptr, 0, "9", true},
-        {"after, -1 mod 2 is -1", -1, 3, 2, nullptr, 0, "9", false},
-        {"after, -2 mod 2 matches 4 mod 2", -2, 4, 2, nullptr, 0, "9", true},
-        {"reminding off", 0, 0, 0, nullptr, 0, "9", false},
-        {"signed off", 0, 0, 1, "已签收", 0, "9", false},
-        {"only for its author, who is me", 0, 0, 1, nullptr, 1, "7", true},
-        {"only for another author", 0, 0, 1, nullptr, 1, "9", false},
+        { "today", 0, 0, 1, "未签收", 0, "9", true },
+        { "three before of three", 3, 3, 1, nullptr, 0, "9", true },
+        { "four before of three", 4, 3, 1, nullptr, 0, "9", false },
+        { "two before every two of four", 2, 4, 2, nullptr, 0, "9", true },
+        { "three before every two of four", 3, 4, 2, nullptr, 0, "9", false },
+        { "after, frequency one", -5, 3, 1, nullptr, 0, "9", true },
+        { "after, -1 mod 2 is -1", -1, 3, 2, nullptr, 0, "9", false },
+        { "after, -2 mod 2 matches 4 mod 2", -2, 4, 2, nullptr, 0, "9", true },
+        { "reminding off", 0, 0, 0, nullptr, 0, "9", false },
+        { "signed off", 0, 0, 1, "已签收", 0, "9", false },
+        { "only for its author, who is me", 0, 0, 1, nullptr, 1, "7", true },
+        { "only for another author", 0, 0, 1, nullptr, 1, "9", false },
     };
     const QDate today = QDate::currentDate();
     for (const Case& c : cases) {
-        exec(QStringLiteral("insert into T_KH_YUYUE(N_ID, D_YY_DATE, I_TX_DAY, I_TX_PL, N_QS_ID_FK, B_CURRENT, N_REG_ID_FK) "
-                            "values('%1', '%2', '%3', '%4', %5, '%6', '%7')")
+        exec(QStringLiteral(
+            "insert into T_KH_YUYUE(N_ID, D_YY_DATE, I_TX_DAY, I_TX_PL, N_QS_ID_FK, B_CURRENT, N_REG_ID_FK) "
+            "values('%1', '%2', '%3', '%4', %5, '%6', '%7')")
                  .arg(QLatin1String(c.id), today.addDays(c.d).toString(QStringLiteral("yyyy-MM-dd")))
                  .arg(c.day)
                  .arg(c.freq)
-                 .arg(c.signedOff ? QStringLiteral("'%1'").arg(QString::fromUtf8(c.signedOff)) : QStringLiteral("null"))
+                 .arg(c.signedOff ? QStringLiteral("'%1'").arg(QString::fromUtf8(c.signedOff))
+                                  : QStringLiteral("null"))
                  .arg(c.current)
                  .arg(QLatin1String(c.author)));
     }
     const QString t = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString condition =
-        QStringLiteral("(((n_QS_ID_FK = '未签收' or n_QS_ID_FK is null) and I_TX_PL <> 0)")
+    const QString condition
+        = QStringLiteral("(((n_QS_ID_FK = '未签收' or n_QS_ID_FK is null) and I_TX_PL <> 0)")
         + QStringLiteral(" and (datediff('d','") + t + QStringLiteral("',D_YY_DATE) = 0")
         + QStringLiteral(" or (datediff('d','") + t + QStringLiteral("',D_YY_DATE) <= I_TX_DAY")
-        + QStringLiteral(" AND datediff('d','") + t + QStringLiteral("',D_YY_DATE) mod I_TX_PL = I_TX_DAY mod I_TX_PL)))")
+        + QStringLiteral(" AND datediff('d','") + t
+        + QStringLiteral("',D_YY_DATE) mod I_TX_PL = I_TX_DAY mod I_TX_PL)))")
         + QStringLiteral(" AND ((B_CURRENT = true and N_REG_ID_FK = '7') or (B_CURRENT = false))");
     const RowSet rows = open(QStringLiteral("select N_ID from T_KH_YUYUE where ") + condition);
     QSet<QString> due;
@@ -207,11 +229,14 @@ void TestEngine::appointmentReminderCondition()
 void TestEngine::reminderSecondCondition()
 {
     // A message is due in the very second of its time: the text '0' meets a number.
-    const QString now = QDateTime::currentDateTime().addSecs(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now
+        = QDateTime::currentDateTime().addSecs(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     exec(QStringLiteral("insert into T_KH_YUYUE(N_ID, D_DATE) values('M1', '%1')").arg(now));
     bool seen = false;
     for (int i = 0; i < 30 && !seen; ++i) {
-        seen = open(QStringLiteral("select N_ID from T_KH_YUYUE where datediff('s',D_DATE,now())  = '0'")).rows.size() == 1;
+        seen = open(QStringLiteral("select N_ID from T_KH_YUYUE where datediff('s',D_DATE,now())  = '0'"))
+                   .rows.size()
+            == 1;
         if (!seen)
             QTest::qWait(100);
     }
@@ -222,14 +247,17 @@ void TestEngine::topTwentyGroupBy()
 {
     for (int k = 1; k <= 25; ++k) {
         exec(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_NAME) values('KH%1', '客户%1')").arg(k));
-        exec(QStringLiteral("insert into T_KH_XS(N_ID, N_KH_ID_FK, N_S_MONEY, D_DATE_S) values('XS%1', 'KH%1', '%2', '2024-03-01')")
+        exec(QStringLiteral("insert into T_KH_XS(N_ID, N_KH_ID_FK, N_S_MONEY, D_DATE_S) values('XS%1', "
+                            "'KH%1', '%2', '2024-03-01')")
                  .arg(k)
                  .arg(k * 10));
     }
-    const QString sql = QStringLiteral(
-        "SELECT TOP 20 sum(N_S_MONEY) as N_SUM, N_KH_NAME as D_R_DATE from( select N_KH_NAME, T_KH_XS.* from T_KH_XS  "
-        "left join T_KH_INFO on T_KH_INFO.N_ID = T_KH_XS.N_KH_ID_FK where datediff('d',D_DATE_S,'2024-01-01') <= 0 "
-        " AND datediff('d',D_DATE_S,'2024-12-31') >= 0  ) group by N_KH_ID_FK, N_KH_NAME order by sum(N_S_MONEY) desc");
+    const QString sql = QStringLiteral("SELECT TOP 20 sum(N_S_MONEY) as N_SUM, N_KH_NAME as D_R_DATE from( "
+                                       "select N_KH_NAME, T_KH_XS.* from T_KH_XS  "
+                                       "left join T_KH_INFO on T_KH_INFO.N_ID = T_KH_XS.N_KH_ID_FK where "
+                                       "datediff('d',D_DATE_S,'2024-01-01') <= 0 "
+                                       " AND datediff('d',D_DATE_S,'2024-12-31') >= 0  ) group by "
+                                       "N_KH_ID_FK, N_KH_NAME order by sum(N_S_MONEY) desc");
     const RowSet rows = open(sql);
     QCOMPARE(rows.rows.size(), 20);
     QCOMPARE(qxd::valueText(rows.rows[0][0]), QStringLiteral("250"));
@@ -239,14 +267,21 @@ void TestEngine::topTwentyGroupBy()
 
 void TestEngine::lostCustomerStatements()
 {
-    exec(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_NAME, N_STATE, N_YWYG_ID) values('KH1', '甲', '流失', '张三')"));
-    exec(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_NAME, N_STATE, N_YWYG_ID) values('KH2', '乙', '流失', '张三')"));
-    exec(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_NAME, N_STATE, N_YWYG_ID) values('KH3', '丙', '正常', '李四')"));
-    exec(QStringLiteral("insert into T_KH_XS(N_ID, N_KH_ID_FK, N_S_MONEY, N_QF_MONEY) values('XS1', 'KH1', '100', '30')"));
-    exec(QStringLiteral("insert into T_KH_XS(N_ID, N_KH_ID_FK, N_S_MONEY, N_QF_MONEY) values('XS2', 'KH1', '50', '0')"));
+    exec(QStringLiteral(
+        "insert into T_KH_INFO(N_ID, N_KH_NAME, N_STATE, N_YWYG_ID) values('KH1', '甲', '流失', '张三')"));
+    exec(QStringLiteral(
+        "insert into T_KH_INFO(N_ID, N_KH_NAME, N_STATE, N_YWYG_ID) values('KH2', '乙', '流失', '张三')"));
+    exec(QStringLiteral(
+        "insert into T_KH_INFO(N_ID, N_KH_NAME, N_STATE, N_YWYG_ID) values('KH3', '丙', '正常', '李四')"));
+    exec(QStringLiteral(
+        "insert into T_KH_XS(N_ID, N_KH_ID_FK, N_S_MONEY, N_QF_MONEY) values('XS1', 'KH1', '100', '30')"));
+    exec(QStringLiteral(
+        "insert into T_KH_XS(N_ID, N_KH_ID_FK, N_S_MONEY, N_QF_MONEY) values('XS2', 'KH1', '50', '0')"));
     const RowSet lost = open(QStringLiteral(
-        "select T_KH_INFO.*, iif(isnull(N_KH_ZE), 0, N_KH_ZE) as N_KH_ZE, iif(isnull(N_KH_QE), 0, N_KH_QE) as N_KH_QE "
-        "from T_KH_INFO left join  (select N_KH_ID_FK, sum(N_S_MONEY) as N_KH_ZE, sum(N_QF_MONEY) as N_KH_QE from "
+        "select T_KH_INFO.*, iif(isnull(N_KH_ZE), 0, N_KH_ZE) as N_KH_ZE, iif(isnull(N_KH_QE), 0, N_KH_QE) "
+        "as N_KH_QE "
+        "from T_KH_INFO left join  (select N_KH_ID_FK, sum(N_S_MONEY) as N_KH_ZE, sum(N_QF_MONEY) as N_KH_QE "
+        "from "
         "T_KH_XS group by N_KH_ID_FK)A  on A.N_KH_ID_FK = T_KH_INFO.N_ID where N_STATE = '流失' "));
     QCOMPARE(lost.rows.size(), 2);
     const int total = lost.columnIndex(QStringLiteral("N_KH_ZE"));
@@ -257,13 +292,19 @@ void TestEngine::lostCustomerStatements()
     QCOMPARE(totals.value(QStringLiteral("KH2")), QStringLiteral("0"));
 
     const RowSet perSalesperson = open(QStringLiteral(
-        "select C.*, N_KH_ZE, N_KH_QE from( select A.*, iif(isnull(N_LS_NUM1), 0 , N_LS_NUM1) as N_LS_NUM from ( SELECT "
-        "distinct N_YWYG_ID, count(1)as N_TJ_NUM from T_KH_INFO  group by N_YWYG_ID)A left join ( SELECT distinct "
-        "N_YWYG_ID, count(1)as N_LS_NUM1 from T_KH_INFO  where N_STATE = '流失'  group by N_YWYG_ID)B  on A.N_YWYG_ID = "
+        "select C.*, N_KH_ZE, N_KH_QE from( select A.*, iif(isnull(N_LS_NUM1), 0 , N_LS_NUM1) as N_LS_NUM "
+        "from ( SELECT "
+        "distinct N_YWYG_ID, count(1)as N_TJ_NUM from T_KH_INFO  group by N_YWYG_ID)A left join ( SELECT "
+        "distinct "
+        "N_YWYG_ID, count(1)as N_LS_NUM1 from T_KH_INFO  where N_STATE = '流失'  group by N_YWYG_ID)B  on "
+        "A.N_YWYG_ID = "
         "B.N_YWYG_ID)C  left join (  select N_YWYG_ID, iif(isnull(N_S_MONEY1), 0, N_S_MONEY1) as N_KH_ZE,  "
-        "iif(isnull(N_QF_MONEY1), 0, N_QF_MONEY1) as N_KH_QE from(  select N_YWYG_ID, sum(N_S_MONEY) as N_S_MONEY1, "
-        "sum(N_QF_MONEY) as N_QF_MONEY1 from(  select T_KH_INFO.N_YWYG_ID, N_S_MONEY, N_QF_MONEY from T_KH_INFO left join  "
-        "T_KH_XS on T_KH_XS.N_KH_ID_FK = T_KH_INFO.N_ID where N_STATE = '流失')  group by N_YWYG_ID) )D on C.N_YWYG_ID = "
+        "iif(isnull(N_QF_MONEY1), 0, N_QF_MONEY1) as N_KH_QE from(  select N_YWYG_ID, sum(N_S_MONEY) as "
+        "N_S_MONEY1, "
+        "sum(N_QF_MONEY) as N_QF_MONEY1 from(  select T_KH_INFO.N_YWYG_ID, N_S_MONEY, N_QF_MONEY from "
+        "T_KH_INFO left join  "
+        "T_KH_XS on T_KH_XS.N_KH_ID_FK = T_KH_INFO.N_ID where N_STATE = '流失')  group by N_YWYG_ID) )D on "
+        "C.N_YWYG_ID = "
         "D.N_YWYG_ID"));
     QCOMPARE(perSalesperson.rows.size(), 2);
     for (const auto& row : perSalesperson.rows) {
@@ -291,42 +332,62 @@ void TestEngine::stalledCustomerStatement()
     // KH1: sale and contact 2 days ago, registered long ago: not stalled for n = 10.
     // KH2: last contact 40 days ago, sale 3 days ago: stalled (contact too old).
     // KH3: nothing, registered 50 days ago: stalled.  KH4: nothing, registered yesterday: not stalled.
-    exec(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_NAME, D_R_DATE) values('KH1', '甲', '%1')").arg(day(100)));
-    exec(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_NAME, D_R_DATE) values('KH2', '乙', '%1')").arg(day(100)));
-    exec(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_NAME, D_R_DATE) values('KH3', '丙', '%1')").arg(day(50)));
-    exec(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_NAME, D_R_DATE) values('KH4', '丁', '%1')").arg(day(1)));
-    exec(QStringLiteral("insert into T_KH_XS(N_ID, N_KH_ID_FK, D_DATE_S, N_S_MONEY) values('XS1', 'KH1', '%1', '10')").arg(day(2)));
-    exec(QStringLiteral("insert into T_KH_XS(N_ID, N_KH_ID_FK, D_DATE_S, N_S_MONEY) values('XS0', 'KH1', '%1', '10')").arg(day(30)));
-    exec(QStringLiteral("insert into T_KH_XS(N_ID, N_KH_ID_FK, D_DATE_S, N_S_MONEY) values('XS2', 'KH2', '%1', '10')").arg(day(3)));
+    exec(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_NAME, D_R_DATE) values('KH1', '甲', '%1')")
+             .arg(day(100)));
+    exec(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_NAME, D_R_DATE) values('KH2', '乙', '%1')")
+             .arg(day(100)));
+    exec(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_NAME, D_R_DATE) values('KH3', '丙', '%1')")
+             .arg(day(50)));
+    exec(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_NAME, D_R_DATE) values('KH4', '丁', '%1')")
+             .arg(day(1)));
+    exec(QStringLiteral(
+        "insert into T_KH_XS(N_ID, N_KH_ID_FK, D_DATE_S, N_S_MONEY) values('XS1', 'KH1', '%1', '10')")
+             .arg(day(2)));
+    exec(QStringLiteral(
+        "insert into T_KH_XS(N_ID, N_KH_ID_FK, D_DATE_S, N_S_MONEY) values('XS0', 'KH1', '%1', '10')")
+             .arg(day(30)));
+    exec(QStringLiteral(
+        "insert into T_KH_XS(N_ID, N_KH_ID_FK, D_DATE_S, N_S_MONEY) values('XS2', 'KH2', '%1', '10')")
+             .arg(day(3)));
     exec(QStringLiteral("insert into T_KH_TOCH(N_KH_ID, D_T_DATE) values('KH1', '%1')").arg(day(2)));
     exec(QStringLiteral("insert into T_KH_TOCH(N_KH_ID, D_T_DATE) values('KH2', '%1')").arg(day(40)));
     const QString t = today.toString(QStringLiteral("yyyy/M/d"));
     const QString n = QStringLiteral("10");
-    const QString sql =
-        QStringLiteral(
-            "select N_ID,N_KH_NAME ,D_R_DATE,N_KY_TYPE,N_KY_PHASE,N_STATE,N_YWYG_ID,   N_KH_ZE, N_KH_QE, "
-            "iif(isnull(D_T_DATE),D_R_DATE,D_T_DATE) as D_LX_DATE_END, iif(isnull(D_DATE_S),D_R_DATE,D_DATE_S) as "
-            "D_XS_DATE_END  from( select  D_T_DATE, D.* from( select D_DATE_S, B.* from  (  select N_KH_ZE, N_KH_QE, "
-            "T_KH_INFO.* from T_KH_INFO left join  (  select N_KH_ID_FK, iif(isnull(N_S_MONEY1), 0, N_S_MONEY1) as "
-            "N_KH_ZE, iif(isnull(N_QF_MONEY1), 0, N_QF_MONEY1) as N_KH_QE from  (  select N_KH_ID_FK, sum(N_S_MONEY) as "
-            "N_S_MONEY1,   sum(N_QF_MONEY) as N_QF_MONEY1 from   T_KH_XS group by N_KH_ID_FK  ))A  on A.N_KH_ID_FK = "
-            "T_KH_INFO.N_ID )B  left join (  SELECT MAX(N_ID) AS NID, D_DATE_S, N_KH_ID_FK  FROM   (SELECT * from "
-            "T_KH_XS as AA   where NOT EXISTS    (SELECT 1 FROM T_KH_XS where N_KH_ID_FK=AA.N_KH_ID_FK AND D_DATE_S > "
-            "AA.D_DATE_S)   )GROUP BY N_KH_ID_FK, D_DATE_S, N_KH_ID_FK   )C on B.N_ID = C.N_KH_ID_FK  )D left join(  "
-            "SELECT MAX(N_ID) AS NID, D_T_DATE, N_KH_ID  FROM  (SELECT * from T_KH_TOCH as AA  where NOT EXISTS   "
-            "(SELECT 1 FROM T_KH_TOCH where N_KH_ID = AA.N_KH_ID AND D_T_DATE > AA.D_T_DATE) )GROUP BY N_KH_ID, "
-            "D_T_DATE, N_KH_ID )E on D.N_ID = E.N_KH_ID  )  where (datediff('d',D_T_DATE,'")
-        + t + QStringLiteral("') > ") + n + QStringLiteral(") or ") + QStringLiteral(" (datediff('d',D_DATE_S,'") + t
-        + QStringLiteral("') > ") + n + QStringLiteral(") ") + QStringLiteral(" or (D_T_DATE is null and (datediff('d',D_R_DATE,'")
-        + t + QStringLiteral("') > ") + n + QStringLiteral("))  ")
-        + QStringLiteral(" or (D_DATE_S is null and (datediff('d',D_R_DATE,'") + t + QStringLiteral("') > ") + n
-        + QStringLiteral("))  ");
+    const QString sql
+        = QStringLiteral(
+              "select N_ID,N_KH_NAME ,D_R_DATE,N_KY_TYPE,N_KY_PHASE,N_STATE,N_YWYG_ID,   N_KH_ZE, N_KH_QE, "
+              "iif(isnull(D_T_DATE),D_R_DATE,D_T_DATE) as D_LX_DATE_END, "
+              "iif(isnull(D_DATE_S),D_R_DATE,D_DATE_S) as "
+              "D_XS_DATE_END  from( select  D_T_DATE, D.* from( select D_DATE_S, B.* from  (  select "
+              "N_KH_ZE, N_KH_QE, "
+              "T_KH_INFO.* from T_KH_INFO left join  (  select N_KH_ID_FK, iif(isnull(N_S_MONEY1), 0, "
+              "N_S_MONEY1) as "
+              "N_KH_ZE, iif(isnull(N_QF_MONEY1), 0, N_QF_MONEY1) as N_KH_QE from  (  select N_KH_ID_FK, "
+              "sum(N_S_MONEY) as "
+              "N_S_MONEY1,   sum(N_QF_MONEY) as N_QF_MONEY1 from   T_KH_XS group by N_KH_ID_FK  ))A  on "
+              "A.N_KH_ID_FK = "
+              "T_KH_INFO.N_ID )B  left join (  SELECT MAX(N_ID) AS NID, D_DATE_S, N_KH_ID_FK  FROM   (SELECT "
+              "* from "
+              "T_KH_XS as AA   where NOT EXISTS    (SELECT 1 FROM T_KH_XS where N_KH_ID_FK=AA.N_KH_ID_FK AND "
+              "D_DATE_S > "
+              "AA.D_DATE_S)   )GROUP BY N_KH_ID_FK, D_DATE_S, N_KH_ID_FK   )C on B.N_ID = C.N_KH_ID_FK  )D "
+              "left join(  "
+              "SELECT MAX(N_ID) AS NID, D_T_DATE, N_KH_ID  FROM  (SELECT * from T_KH_TOCH as AA  where NOT "
+              "EXISTS   "
+              "(SELECT 1 FROM T_KH_TOCH where N_KH_ID = AA.N_KH_ID AND D_T_DATE > AA.D_T_DATE) )GROUP BY "
+              "N_KH_ID, "
+              "D_T_DATE, N_KH_ID )E on D.N_ID = E.N_KH_ID  )  where (datediff('d',D_T_DATE,'")
+        + t + QStringLiteral("') > ") + n + QStringLiteral(") or ")
+        + QStringLiteral(" (datediff('d',D_DATE_S,'") + t + QStringLiteral("') > ") + n + QStringLiteral(") ")
+        + QStringLiteral(" or (D_T_DATE is null and (datediff('d',D_R_DATE,'") + t + QStringLiteral("') > ")
+        + n + QStringLiteral("))  ") + QStringLiteral(" or (D_DATE_S is null and (datediff('d',D_R_DATE,'")
+        + t + QStringLiteral("') > ") + n + QStringLiteral("))  ");
     const RowSet rows = open(sql);
     QStringList ids;
     for (const auto& row : rows.rows)
         ids << row[0].toString();
     ids.sort();
-    QCOMPARE(ids, (QStringList{QStringLiteral("KH2"), QStringLiteral("KH3")}));
+    QCOMPARE(ids, (QStringList { QStringLiteral("KH2"), QStringLiteral("KH3") }));
     const int lastContact = rows.columnIndex(QStringLiteral("D_LX_DATE_END"));
     QCOMPARE(rows.columns[lastContact].type, FieldType::Date);
 }
@@ -334,10 +395,12 @@ void TestEngine::stalledCustomerStatement()
 void TestEngine::rowLimitedQueries()
 {
     for (int k = 1; k <= 7; ++k)
-        exec(QStringLiteral("insert into T_FILE(N_ID, N_flag, N_NAME) values('NBWD%1', 'NBWD', 'doc%1')").arg(k));
+        exec(QStringLiteral("insert into T_FILE(N_ID, N_flag, N_NAME) values('NBWD%1', 'NBWD', 'doc%1')")
+                 .arg(k));
     QCOMPARE(open(QStringLiteral("select top 5 * from T_FILE  where (N_flag = 'NBWD') ")).rows.size(), 5);
     QCOMPARE(open(QStringLiteral("select * from T_FILE  where (N_flag = 'NBWD') ")).rows.size(), 7);
-    QCOMPARE(open(QStringLiteral("select count(*) from (select top 3 * from T_FILE) ")).rows[0][0], QVariant(qint64(3)));
+    QCOMPARE(open(QStringLiteral("select count(*) from (select top 3 * from T_FILE) ")).rows[0][0],
+        QVariant(qint64(3)));
 }
 
 void TestEngine::typedEmptyResult()
@@ -373,16 +436,16 @@ void TestEngine::oneStatementOnly()
 
 void TestEngine::transactionsRollBackAndCommit()
 {
-    QVERIFY(!m_db.commitTrans());  // nothing to commit
+    QVERIFY(!m_db.commitTrans()); // nothing to commit
     QVERIFY(m_db.beginTrans());
     exec(QStringLiteral("insert into DH(tableName, dh) values('A', '1')"));
-    QVERIFY(!m_db.execute(QStringLiteral("insert into DH(tableName, dh) values('A', '2')")));  // duplicate key
+    QVERIFY(!m_db.execute(QStringLiteral("insert into DH(tableName, dh) values('A', '2')"))); // duplicate key
     QVERIFY(m_db.transactionActive());
     QVERIFY(m_db.rollbackTrans());
     QCOMPARE(open(QStringLiteral("select count(*) from DH")).rows[0][0], QVariant(qint64(0)));
 
     QVERIFY(m_db.beginTrans());
-    QVERIFY(m_db.commitTrans());  // wanted but never started: nothing to do
+    QVERIFY(m_db.commitTrans()); // wanted but never started: nothing to do
     QVERIFY(m_db.beginTrans());
     exec(QStringLiteral("insert into DH(tableName, dh) values('B', '1')"));
     QVERIFY(m_db.commitTrans());
@@ -395,7 +458,8 @@ void TestEngine::wantedTransactionHoldsNoLock()
     QVERIFY(other.open(m_path));
     QVERIFY(m_db.beginTrans());
     // Another connection can write while this one has only asked for a transaction.
-    QVERIFY2(other.execute(QStringLiteral("insert into DH(tableName, dh) values('X', '1')")), qPrintable(other.errorString()));
+    QVERIFY2(other.execute(QStringLiteral("insert into DH(tableName, dh) values('X', '1')")),
+        qPrintable(other.errorString()));
     exec(QStringLiteral("insert into DH(tableName, dh) values('Y', '1')"));
     QVERIFY(m_db.rollbackTrans());
     RowSet rows;
@@ -434,7 +498,8 @@ void TestEngine::billNumbers()
     QCOMPARE(n, QStringLiteral("20240105002"));
     QVERIFY(m_db.nextBillNo(QStringLiteral("HT"), 0, QStringLiteral("20240106"), &n));
     QCOMPARE(n, QStringLiteral("20240106001"));
-    QCOMPARE(open(QStringLiteral("select count(*) from DH where tableName = 'HT'")).rows[0][0], QVariant(qint64(1)));
+    QCOMPARE(open(QStringLiteral("select count(*) from DH where tableName = 'HT'")).rows[0][0],
+        QVariant(qint64(1)));
     exec(QStringLiteral("update DH set dh = '20240106999' where tableName = 'HT'"));
     QVERIFY(m_db.nextBillNo(QStringLiteral("HT"), 0, QStringLiteral("20240106"), &n));
     QCOMPARE(n, QStringLiteral("20240107000"));

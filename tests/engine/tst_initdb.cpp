@@ -1,7 +1,7 @@
 // A new installation: the delivered databases, and never overwriting one.
+#include "common/core/Password.h"
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
-#include "common/core/Password.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -22,7 +22,7 @@ private:
 
 qxd::InstallationOptions TestInitDb::options()
 {
-    return {QStringLiteral("默认帐套"), QStringLiteral("admin"), QStringLiteral("530726")};
+    return { QStringLiteral("默认帐套"), QStringLiteral("admin"), QStringLiteral("530726") };
 }
 
 void TestInitDb::createsTheDeliveredDatabases()
@@ -54,9 +54,9 @@ void TestInitDb::createsTheDeliveredDatabases()
 
     qxd::JetDatabase log;
     QVERIFY(log.open(data + QStringLiteral("/LogFile.db")));
-    QVERIFY(log.execute(QStringLiteral(
-        "insert into LogFile(Time_CZ, Table_CZ, Person, Ting, Computer, Remark)values('2024-01-05 10:00:00','系统功能',"
-        "'admin','登陆系统','pc1','帐套名：1.默认帐套')")));
+    QVERIFY(log.execute(QStringLiteral("insert into LogFile(Time_CZ, Table_CZ, Person, Ting, Computer, "
+                                       "Remark)values('2024-01-05 10:00:00','系统功能',"
+                                       "'admin','登陆系统','pc1','帐套名：1.默认帐套')")));
     QVERIFY(log.query(QStringLiteral("select NO, Time_CZ from LogFile order by NO desc"), rows));
     QCOMPARE(rows.rows[0][0], QVariant(qint64(1)));
     QCOMPARE(rows.columns[1].type, qxd::FieldType::Date);

@@ -2,15 +2,15 @@
 // names, opening it, and what the user is told when that is not possible.
 #include "tests/grid/GridFixture.h"
 
-#include "common/ui/Dialogs.h"
 #include "common/grid/GridFormat.h"
 #include "common/grid/GridToExcel.h"
+#include "common/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QSettings>
 #include <QTest>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -205,7 +205,8 @@ void TestGridToExcel::unwritablePathFails()
 // Where the export keeps the last folder; test mode keeps it out of the user's own.
 QSettings exportSettings()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Varnok"), QStringLiteral("QXD"));
+    return QSettings(
+        QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Varnok"), QStringLiteral("QXD"));
 }
 
 void TestGridToExcel::asksWhereAndOpensTheWorkbook()
@@ -234,7 +235,8 @@ void TestGridToExcel::asksWhereAndOpensTheWorkbook()
     QCOMPARE(grid.currentIndex().row(), 1);
     QVERIFY(!QApplication::overrideCursor());
     // The folder is remembered for the next export.
-    QCOMPARE(exportSettings().value(QStringLiteral("export/lastFolder")).toString(), QFileInfo(path).absolutePath());
+    QCOMPARE(exportSettings().value(QStringLiteral("export/lastFolder")).toString(),
+        QFileInfo(path).absolutePath());
 
     // Cancelling the question writes nothing and says nothing more.
     Dialogs::clearShown();

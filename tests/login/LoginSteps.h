@@ -2,9 +2,9 @@
 // What a user does in the login and switch-user dialogs, for the tests that log in.
 #include "tests/support/ClientFixture.h"
 
-#include "server/engine/DataFolder.h"
-#include "server/core/ServerState.h"
 #include "client/app/login.h"
+#include "server/core/ServerState.h"
+#include "server/engine/DataFolder.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -2,13 +2,13 @@
 #include "tests/support/ClientFixture.h"
 
 #include "common/commfunc/CommFuncUi.h"
+#include "common/core/DateText.h"
+#include "common/core/SqlQuote.h"
 #include "common/data/DataErrors.h"
 #include "common/data/DataModule.h"
-#include "common/core/DateText.h"
-#include "common/ui/Dialogs.h"
 #include "common/data/LoginState.h"
 #include "common/net/ServerIni.h"
-#include "common/core/SqlQuote.h"
+#include "common/ui/Dialogs.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,20 +1,20 @@
 // The client's start: login, switch user and the connection settings, driven
 // by object name against a real server.
 #include "client/app/ClientEntries.h"
-#include "tests/support/ClientFixture.h"
 #include "tests/login/LoginSteps.h"
+#include "tests/support/ClientFixture.h"
 
-#include "server/engine/DataFolder.h"
-#include "common/ui/Dialogs.h"
 #include "client/app/IpSet.h"
-#include "common/data/LoginState.h"
-#include "common/core/Password.h"
-#include "client/main/CustomerManagement.h"
-#include "common/net/ServerIni.h"
-#include "server/core/ServerState.h"
-#include "common/core/SqlQuote.h"
 #include "client/app/login.h"
 #include "client/app/login_c.h"
+#include "client/main/CustomerManagement.h"
+#include "common/core/Password.h"
+#include "common/core/SqlQuote.h"
+#include "common/data/LoginState.h"
+#include "common/net/ServerIni.h"
+#include "common/ui/Dialogs.h"
+#include "server/core/ServerState.h"
+#include "server/engine/DataFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -117,7 +117,7 @@ void TestLogin::rememberedPassword()
     QCOMPARE(login.connectToServer(), TfrmLogin::StartResult::Ready);
 
     login.show();
-    if (!ticked)  // a click on the caption toggles the box
+    if (!ticked) // a click on the caption toggles the box
         QTest::mouseClick(control<QLabel>(&login, "Label5"), Qt::LeftButton);
     QCOMPARE(control<QCheckBox>(&login, "CheckBoxP")->isChecked(), ticked);
     submit(login, QStringLiteral("admin"), QStringLiteral("530726"));

@@ -1,14 +1,14 @@
 // The main window: tabs, entries, the due-appointment check against a real
 // server, the shut-down notice with its countdown, and the lost connection.
 #include "client/app/ClientEntries.h"
-#include "tests/support/Screenshot.h"
 #include "client/main/ApplicationEvents.h"
 #include "client/main/CloseMessage.h"
 #include "client/main/CustomerManagement.h"
 #include "common/data/DataErrors.h"
 #include "common/data/DataModule.h"
-#include "common/ui/Dialogs.h"
 #include "common/data/LoginState.h"
+#include "common/ui/Dialogs.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestServer.h"
 
 #include <QAction>
@@ -65,7 +65,7 @@ void TestMainWindow::init()
     ini.close();
     m_module = new TfrmDataModule;
     QVERIFY(m_module->SocketConnection1->connectToServer(m_server->host(), m_server->port()));
-    m_module->callServer(QStringLiteral("SetZT"), {QStringLiteral("1")});
+    m_module->callServer(QStringLiteral("SetZT"), { QStringLiteral("1") });
     LoginAccountSet = QStringLiteral("1.默认帐套");
     LoginAccountSetNo = QStringLiteral("1");
     LoginUserName = QStringLiteral("admin");
@@ -129,19 +129,22 @@ void TestMainWindow::dueAppointmentFound()
     startWindow();
     screenshot(m_window, QStringLiteral("mainwindow"));
     QCOMPARE(m_window->statusText(0), QStringLiteral("帐套：1.默认帐套"));
-    QCOMPARE(m_window->statusText(2), QStringLiteral("操作日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    QCOMPARE(m_window->statusText(2),
+        QStringLiteral("操作日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     int shown = 0;
     m_window->setDueAppointmentsHandler([&](QWidget*) { ++shown; });
     QVERIFY(!m_window->CheckDueAppointments());
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     // One for another author only, one for everybody due today.
     ExecSQLText(*m_module->ADOQryComm,
-                QStringLiteral("insert into T_KH_YUYUE(N_ID, D_YY_DATE, I_TX_DAY, I_TX_PL, B_CURRENT, N_REG_ID_FK) "
-                               "values('YY00000001', '%1', '0', '1', '1', '9')").arg(today));
+        QStringLiteral("insert into T_KH_YUYUE(N_ID, D_YY_DATE, I_TX_DAY, I_TX_PL, B_CURRENT, N_REG_ID_FK) "
+                       "values('YY00000001', '%1', '0', '1', '1', '9')")
+            .arg(today));
     QVERIFY(!m_window->CheckDueAppointments());
     ExecSQLText(*m_module->ADOQryComm,
-                QStringLiteral("insert into T_KH_YUYUE(N_ID, D_YY_DATE, I_TX_DAY, I_TX_PL, B_CURRENT, N_REG_ID_FK) "
-                               "values('YY00000002', '%1', '0', '1', '0', '9')").arg(today));
+        QStringLiteral("insert into T_KH_YUYUE(N_ID, D_YY_DATE, I_TX_DAY, I_TX_PL, B_CURRENT, N_REG_ID_FK) "
+                       "values('YY00000002', '%1', '0', '1', '0', '9')")
+            .arg(today));
     QVERIFY(m_window->CheckDueAppointments());
     QCOMPARE(shown, 1);
     QCOMPARE(m_module->ADOQryComm->RecordCount(), 1);
@@ -156,7 +159,8 @@ void TestMainWindow::stopOpensCountdowns()
     QCOMPARE(peer->readAll(), QByteArray("IMOK"));
 
     QList<QWidget*> dialogs;
-    connect(m_window, &TfrmCustomerManagement::countdownStarted, this, [&](QWidget* d) { dialogs.append(d); });
+    connect(
+        m_window, &TfrmCustomerManagement::countdownStarted, this, [&](QWidget* d) { dialogs.append(d); });
     peer->write("Stop");
     peer->flush();
     QTRY_COMPARE(dialogs.size(), 1);
@@ -168,7 +172,7 @@ void TestMainWindow::stopOpensCountdowns()
     QTRY_COMPARE(dialogs.size(), 2);
     QTRY_VERIFY(!m_ends.isEmpty());
     QCOMPARE(m_ends.first(), 0);
-    QTRY_COMPARE(m_ends.size(), 2);  // each countdown ends the program when it reaches -1
+    QTRY_COMPARE(m_ends.size(), 2); // each countdown ends the program when it reaches -1
     QVERIFY(m_window->statusText(4).startsWith(QStringLiteral("倒计时：")));
     QCOMPARE(static_cast<TfrmCloseMessage*>(dialogs[0])->counter(), -1);
     QVERIFY(Dialogs::shown().isEmpty());
@@ -186,7 +190,7 @@ void TestMainWindow::lostConnectionEndsOnce()
     m_server = nullptr;
     QTRY_COMPARE(m_ends.size(), 1);
     QCOMPARE(m_ends.first(), 1);
-    QTest::qWait(300);  // any further error must not bring a second message
+    QTest::qWait(300); // any further error must not bring a second message
     QCOMPARE(m_ends.size(), 1);
     QCOMPARE(Dialogs::shown().size(), 1);
     QCOMPARE(Dialogs::lastShown().text, QStringLiteral("服务器已经断开,请检查服务器后重新进入系统!"));

@@ -20,10 +20,12 @@ private Q_SLOTS:
 
 void TestReminder::textOfOneBox()
 {
-    const QString text = KeHuMessage::reminderText({{QStringLiteral("全体人员"), QStringLiteral("甲公司"), QStringLiteral("回访")},
-                                                    {QStringLiteral("admin"), QStringLiteral("乙公司"), QStringLiteral("送合同")}});
-    QCOMPARE(text, QStringLiteral("1. 提醒对象:全体人员\n   客户名称：甲公司\n   提醒内容：回访\n\n"
-                                  "2. 提醒对象:admin\n   客户名称：乙公司\n   提醒内容：送合同"));
+    const QString text = KeHuMessage::reminderText(
+        { { QStringLiteral("全体人员"), QStringLiteral("甲公司"), QStringLiteral("回访") },
+            { QStringLiteral("admin"), QStringLiteral("乙公司"), QStringLiteral("送合同") } });
+    QCOMPARE(text,
+        QStringLiteral("1. 提醒对象:全体人员\n   客户名称：甲公司\n   提醒内容：回访\n\n"
+                       "2. 提醒对象:admin\n   客户名称：乙公司\n   提醒内容：送合同"));
 }
 
 void TestReminder::showsDueRemindersForThisUser()
@@ -32,23 +34,26 @@ void TestReminder::showsDueRemindersForThisUser()
     QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
     RemoteConnection c;
     QVERIFY(c.connectToServer(server.host(), server.port()));
-    QVERIFY(c.call(QStringLiteral("SetZT"), {QStringLiteral("1")}));
+    QVERIFY(c.call(QStringLiteral("SetZT"), { QStringLiteral("1") }));
     QVERIFY(c.exec(QStringLiteral("DataSetProvider1"),
-                   QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_S_NAME) values('KH00000001', '甲公司')")));
-    const QString due = QDateTime::currentDateTime().addSecs(2).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const auto insert = [&](const char* id, const QString& object, const QString& content, const QString& when) {
+        QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_S_NAME) values('KH00000001', '甲公司')")));
+    const QString due
+        = QDateTime::currentDateTime().addSecs(2).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const auto insert = [&](const char* id, const QString& object, const QString& content,
+                            const QString& when) {
         QVERIFY(c.exec(QStringLiteral("DataSetProvider1"),
-                       QStringLiteral("insert into T_KH_ACTION(N_ID, N_KH_ID_FK, N_CONTET, N_OBJECT, D_DATE, N_ACCPET, N_LOG) "
-                                      "values('%1', 'KH00000001', '%2', '%3', '%4', '是', '主')")
-                           .arg(QLatin1String(id), content, object, when)));
+            QStringLiteral(
+                "insert into T_KH_ACTION(N_ID, N_KH_ID_FK, N_CONTET, N_OBJECT, D_DATE, N_ACCPET, N_LOG) "
+                "values('%1', 'KH00000001', '%2', '%3', '%4', '是', '主')")
+                .arg(QLatin1String(id), content, object, when)));
     };
     insert("TX1", QStringLiteral("全体人员"), QStringLiteral("大家回访"), due);
     insert("TX2", QStringLiteral("admin"), QStringLiteral("送合同"), due);
     insert("TX3", QStringLiteral("lisi"), QStringLiteral("不给我"), due);
     insert("TX4", QStringLiteral("admin"), QStringLiteral("早就过了"),
-           QDateTime::currentDateTime().addSecs(-60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        QDateTime::currentDateTime().addSecs(-60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 
-    KeHuMessage thread({server.host(), server.port(), QStringLiteral("1")}, QStringLiteral("admin"));
+    KeHuMessage thread({ server.host(), server.port(), QStringLiteral("1") }, QStringLiteral("admin"));
     thread.setPollInterval(200);
     QSignalSpy due_(&thread, &KeHuMessage::reminderDue);
     QSignalSpy failed(&thread, &KeHuMessage::failed);
@@ -71,7 +76,7 @@ void TestReminder::stopsWhenAsked()
 {
     TestServer server;
     QVERIFY(server.isRunning());
-    KeHuMessage thread({server.host(), server.port(), QStringLiteral("1")}, QStringLiteral("admin"));
+    KeHuMessage thread({ server.host(), server.port(), QStringLiteral("1") }, QStringLiteral("admin"));
     thread.start();
     QTest::qWait(300);
     thread.requestStop();

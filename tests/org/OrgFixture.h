@@ -6,10 +6,10 @@
 #include "tests/support/ModalSteps.h"
 #include "tests/support/Screenshot.h"
 
+#include "common/core/SqlQuote.h"
 #include "common/data/ClientDataSet.h"
 #include "common/data/DataModule.h"
 #include "common/data/LoginState.h"
-#include "common/core/SqlQuote.h"
 
 #include <QApplication>
 #include <QDir>
@@ -83,13 +83,11 @@ private:
     bool m_ready = false;
 };
 
-
 // The node of a tree with this text, searched everywhere below the top.
 inline QTreeWidgetItem* findNode(QTreeWidget* tree, const QString& text)
 {
     const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.first();
 }
-
 
 } // namespace qxd

@@ -1,7 +1,7 @@
 // The chart panel: one series from a data set as bars or as a pie.
-#include "tests/support/Screenshot.h"
 #include "common/chart/ChartPanel.h"
 #include "common/data/ClientDataSet.h"
+#include "tests/support/Screenshot.h"
 
 #include <QBarSeries>
 #include <QChart>

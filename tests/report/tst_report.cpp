@@ -1,10 +1,10 @@
 // Filling print templates, the print/ and report/ folders, and the PDF a
 // report produces (its text read back with pdftotext).
 #include "common/data/ClientDataSet.h"
-#include "common/ui/Dialogs.h"
 #include "common/data/LoginState.h"
 #include "common/report/ReportFiles.h"
 #include "common/report/ReportRunner.h"
+#include "common/ui/Dialogs.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,9 +1,9 @@
 // The template editor of "修改打印格式", driven by its widgets' object names.
-#include "tests/support/Screenshot.h"
 #include "common/data/ClientDataSet.h"
-#include "common/ui/Dialogs.h"
 #include "common/report/ReportDesigner.h"
 #include "common/report/ReportRunner.h"
+#include "common/ui/Dialogs.h"
+#include "tests/support/Screenshot.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,9 +2,9 @@
 // method's result and the failures a client relies on.
 #include "tests/server/ServerTestHelpers.h"
 
-#include "server/engine/DataFolder.h"
 #include "server/core/FwqServer.h"
 #include "server/core/ServerState.h"
+#include "server/engine/DataFolder.h"
 
 #include <QDir>
 #include <QFile>

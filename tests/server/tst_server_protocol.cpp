@@ -2,8 +2,8 @@
 // logged, while the server goes on serving everybody else.
 #include "tests/server/ServerTestHelpers.h"
 
-#include "server/core/ServerState.h"
 #include "common/core/SqlQuote.h"
+#include "server/core/ServerState.h"
 
 #include <QtEndian>
 

@@ -1,14 +1,14 @@
 // The server window against a real server: the workstation list fed by
 // GetClient, "退出" with and without workstations, the shut-down wait that
 // cannot be closed early, and the close box with and without a tray.
-#include "server/window/ServerCloseMessage.h"
+#include "common/net/RemoteConnection.h"
 #include "common/ui/Dialogs.h"
 #include "server/core/NotificationServer.h"
 #include "server/core/OrderlyShutdown.h"
-#include "common/net/RemoteConnection.h"
 #include "server/core/ServerState.h"
-#include "tests/support/TestServer.h"
+#include "server/window/ServerCloseMessage.h"
 #include "server/window/frmDorva.h"
+#include "tests/support/TestServer.h"
 
 #include <QAction>
 #include <QApplication>

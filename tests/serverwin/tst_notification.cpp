@@ -1,8 +1,8 @@
 // The notification port and the orderly shut-down of the server core: every
 // workstation that can be reached hears "Stop", logins are refused afterwards.
+#include "common/net/RemoteConnection.h"
 #include "server/core/NotificationServer.h"
 #include "server/core/OrderlyShutdown.h"
-#include "common/net/RemoteConnection.h"
 #include "server/core/ServerState.h"
 #include "tests/support/TestServer.h"
 

@@ -1,9 +1,9 @@
 // The server program as an operator or systemd runs it, headless: one copy at
 // a time, the first start of a new installation, and the orderly end on SIGTERM.
-#include "server/engine/DataFolder.h"
-#include "server/engine/JetDatabase.h"
 #include "common/net/RemoteConnection.h"
 #include "common/net/ServerIni.h"
+#include "server/engine/DataFolder.h"
+#include "server/engine/JetDatabase.h"
 
 #include <QDate>
 #include <QFile>

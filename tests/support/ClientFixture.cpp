@@ -1,10 +1,10 @@
 #include "tests/support/ClientFixture.h"
 
-#include "common/data/DataErrors.h"
-#include "server/engine/DataFolder.h"
-#include "common/ui/Dialogs.h"
-#include "common/data/LoginState.h"
 #include "common/core/SqlQuote.h"
+#include "common/data/DataErrors.h"
+#include "common/data/LoginState.h"
+#include "common/ui/Dialogs.h"
+#include "server/engine/DataFolder.h"
 
 #include <QFile>
 #include <QSysInfo>

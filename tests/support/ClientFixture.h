@@ -1,7 +1,7 @@
 #pragma once
+#include "common/core/RowSet.h"
 #include "common/data/DataModule.h"
 #include "common/net/RemoteConnection.h"
-#include "common/core/RowSet.h"
 #include "tests/support/TestServer.h"
 
 #include <QTemporaryDir>

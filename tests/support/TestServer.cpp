@@ -1,8 +1,8 @@
 #include "tests/support/TestServer.h"
 
-#include "server/engine/DataFolder.h"
 #include "server/core/FwqServer.h"
 #include "server/core/ServerState.h"
+#include "server/engine/DataFolder.h"
 
 #include <QHostAddress>
 

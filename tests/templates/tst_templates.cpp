@@ -1,17 +1,17 @@
 // The form templates through a small descendant on a real server: browse and
 // edit states, save and delete in one transaction with their log rows, the
 // rollback paths, the questions; the query templates' date boxes.
-#include "common/ui/BlankableDateEdit.h"
+#include "client/templates/pattern_Add.h"
+#include "client/templates/pattern_qry.h"
+#include "common/core/SqlQuote.h"
 #include "common/data/ClientDataSet.h"
 #include "common/data/DataErrors.h"
 #include "common/data/DataModule.h"
-#include "common/ui/Dialogs.h"
 #include "common/data/LoginState.h"
-#include "common/core/SqlQuote.h"
-#include "tests/support/TestServer.h"
-#include "client/templates/pattern_Add.h"
 #include "common/pattern/pattern_Qry1.h"
-#include "client/templates/pattern_qry.h"
+#include "common/ui/BlankableDateEdit.h"
+#include "common/ui/Dialogs.h"
+#include "tests/support/TestServer.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -71,9 +71,13 @@ protected:
     {
         ClientDataSet& q = *frmDataModule->ADOQryComm;
         if (operation == QLatin1String("insert"))
-            ExecSQLText(q, QStringLiteral("insert into DH(tableName, dh) values(%1, %2)").arg(sqlQuote(key->text()), sqlQuote(value->text())));
+            ExecSQLText(q,
+                QStringLiteral("insert into DH(tableName, dh) values(%1, %2)")
+                    .arg(sqlQuote(key->text()), sqlQuote(value->text())));
         else if (operation == QLatin1String("update"))
-            ExecSQLText(q, QStringLiteral("update DH set dh = %1 where tableName = %2").arg(sqlQuote(value->text()), sqlQuote(key->text())));
+            ExecSQLText(q,
+                QStringLiteral("update DH set dh = %1 where tableName = %2")
+                    .arg(sqlQuote(value->text()), sqlQuote(key->text())));
         else
             ExecSQLText(q, QStringLiteral("delete from DH where tableName = %1").arg(sqlQuote(key->text())));
     }
@@ -82,7 +86,7 @@ protected:
     QString RecordKeyField() const override { return QStringLiteral("tableName"); }
 };
 
-}  // namespace
+} // namespace
 
 class TestTemplates : public QObject {
     Q_OBJECT
@@ -112,7 +116,7 @@ void TestTemplates::init()
     QVERIFY(m_server->isRunning());
     m_module = new TfrmDataModule;
     QVERIFY(m_module->SocketConnection1->connectToServer(m_server->host(), m_server->port()));
-    m_module->callServer(QStringLiteral("SetZT"), {QStringLiteral("1")});
+    m_module->callServer(QStringLiteral("SetZT"), { QStringLiteral("1") });
     ExecSQLText(*m_module->ADOQryComm, QStringLiteral("delete from DH"));
     LoginUserName = QStringLiteral("admin");
     LocalComputerName = QStringLiteral("pc-test");
@@ -137,10 +141,12 @@ void TestTemplates::emptyBrowseSetOffersOnlyNew()
     CounterCard card;
     // A button is announced by its caption, also after a form renames it.
     card.ToolBtnIn->setText(QStringLiteral("单据"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(card.ToolBtnIn)->text(QAccessible::Name), QStringLiteral("单据"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(card.ToolBtnIn)->text(QAccessible::Name),
+        QStringLiteral("单据"));
     QVERIFY(card.ToolBtnNew->isEnabled() && card.ToolButton1->isEnabled() && card.ToolBtnClose->isEnabled());
-    for (QToolButton* b : {card.ToolBtnFirst, card.ToolBtnPrior, card.ToolBtnNext, card.ToolBtnLast, card.ToolBtnMod,
-                           card.ToolBtnDel, card.ToolBtnPrint, card.ToolBtnSave, card.ToolBtnCancel, card.ToolBtnIn})
+    for (QToolButton* b :
+        { card.ToolBtnFirst, card.ToolBtnPrior, card.ToolBtnNext, card.ToolBtnLast, card.ToolBtnMod,
+            card.ToolBtnDel, card.ToolBtnPrint, card.ToolBtnSave, card.ToolBtnCancel, card.ToolBtnIn })
         QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
 }
 
@@ -155,10 +161,11 @@ void TestTemplates::newSaveAndLog()
     card.value->setText(QStringLiteral("7"));
     QTest::mouseClick(card.ToolBtnSave, Qt::LeftButton);
     QCOMPARE(count(QStringLiteral("select count(*) from DH where tableName = 'O''Brien' and dh = '7'")), 1);
-    QCOMPARE(count(QStringLiteral("select count(*) from LogFile where Ting = '新增' and Remark = '计数器：O''Brien' "
-                                  "and Table_CZ = '客户管理'"),
-                   QStringLiteral("DataSetProviderLogFile")),
-             1);
+    QCOMPARE(count(QStringLiteral(
+                       "select count(*) from LogFile where Ting = '新增' and Remark = '计数器：O''Brien' "
+                       "and Table_CZ = '客户管理'"),
+                 QStringLiteral("DataSetProviderLogFile")),
+        1);
     QVERIFY(card.ToolBtnDel->isEnabled() && !card.ToolBtnSave->isEnabled());
 
     QTest::mouseClick(card.ToolBtnMod, Qt::LeftButton);
@@ -166,7 +173,9 @@ void TestTemplates::newSaveAndLog()
     card.value->setText(QStringLiteral("8"));
     QTest::mouseClick(card.ToolBtnSave, Qt::LeftButton);
     QCOMPARE(count(QStringLiteral("select count(*) from DH where dh = '8'")), 1);
-    QCOMPARE(count(QStringLiteral("select count(*) from LogFile where Ting = '修改'"), QStringLiteral("DataSetProviderLogFile")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from LogFile where Ting = '修改'"),
+                 QStringLiteral("DataSetProviderLogFile")),
+        1);
 }
 
 void TestTemplates::failedSaveRollsBackAndStaysInEditState()
@@ -186,8 +195,8 @@ void TestTemplates::failedSaveRollsBackAndStaysInEditState()
     QVERIFY(card.ToolBtnSave->isEnabled() && card.card()->state() == RecordState::New);
     QCOMPARE(card.key->text(), QStringLiteral("K1"));
     QCOMPARE(card.value->text(), QStringLiteral("bad"));
-    m_module->callServer(QStringLiteral("Sting"), {QStringLiteral("BeginTrans")});
-    m_module->callServer(QStringLiteral("Sting"), {QStringLiteral("RollbackTrans")});
+    m_module->callServer(QStringLiteral("Sting"), { QStringLiteral("BeginTrans") });
+    m_module->callServer(QStringLiteral("Sting"), { QStringLiteral("RollbackTrans") });
     // A check that fails keeps the entry too, without a server call.
     card.key->clear();
     QTest::mouseClick(card.ToolBtnSave, Qt::LeftButton);
@@ -203,8 +212,9 @@ void TestTemplates::failedSaveRollsBackAndStaysInEditState()
 
 void TestTemplates::savedRecordIsCurrent()
 {
-    for (const char* k : {"A", "C", "E"})
-        ExecSQLText(*m_module->ADOQryComm, QStringLiteral("insert into DH(tableName, dh) values('%1', '1')").arg(QLatin1String(k)));
+    for (const char* k : { "A", "C", "E" })
+        ExecSQLText(*m_module->ADOQryComm,
+            QStringLiteral("insert into DH(tableName, dh) values('%1', '1')").arg(QLatin1String(k)));
     CounterCard card;
     QTest::mouseClick(card.ToolBtnNew, Qt::LeftButton);
     card.key->setText(QStringLiteral("D"));
@@ -236,29 +246,32 @@ void TestTemplates::helpKeyOpensHelp()
     QTest::keyClick(card.value, Qt::Key_F1);
     QVERIFY(!Dialogs::shown().isEmpty()); // the help page, or the message that it is missing
     const Dialogs::Shown shown = Dialogs::lastShown();
-    QVERIFY2(shown.kind == QLatin1String("open-url") || shown.text.contains(QStringLiteral("帮助")), qPrintable(shown.text));
+    QVERIFY2(shown.kind == QLatin1String("open-url") || shown.text.contains(QStringLiteral("帮助")),
+        qPrintable(shown.text));
 }
 
 void TestTemplates::deleteShowsThePreviousRow()
 {
-    for (const char* k : {"A", "B", "C"})
-        ExecSQLText(*m_module->ADOQryComm, QStringLiteral("insert into DH(tableName, dh) values('%1', '1')").arg(QLatin1String(k)));
+    for (const char* k : { "A", "B", "C" })
+        ExecSQLText(*m_module->ADOQryComm,
+            QStringLiteral("insert into DH(tableName, dh) values('%1', '1')").arg(QLatin1String(k)));
     CounterCard card;
     QTest::mouseClick(card.ToolBtnLast, Qt::LeftButton);
     QCOMPARE(card.key->text(), QStringLiteral("C"));
     Dialogs::setNextAnswer(QMessageBox::Cancel);
     QTest::mouseClick(card.ToolBtnDel, Qt::LeftButton);
     QCOMPARE(count(QStringLiteral("select count(*) from DH")), 3);
-    QTest::mouseClick(card.ToolBtnDel, Qt::LeftButton);  // OK
+    QTest::mouseClick(card.ToolBtnDel, Qt::LeftButton); // OK
     QCOMPARE(Dialogs::lastShown().text, QStringLiteral("确实要删除整张单子吗？"));
     QCOMPARE(count(QStringLiteral("select count(*) from DH")), 2);
     QCOMPARE(card.key->text(), QStringLiteral("B"));
-    QCOMPARE(count(QStringLiteral("select count(*) from LogFile where Ting = '删除' and Remark = '计数器：C'"),
-                   QStringLiteral("DataSetProviderLogFile")),
-             1);
+    QCOMPARE(
+        count(QStringLiteral("select count(*) from LogFile where Ting = '删除' and Remark = '计数器：C'"),
+            QStringLiteral("DataSetProviderLogFile")),
+        1);
     QTest::mouseClick(card.ToolBtnFirst, Qt::LeftButton);
     QTest::mouseClick(card.ToolBtnDel, Qt::LeftButton);
-    QCOMPARE(card.key->text(), QStringLiteral("B"));  // the new first row
+    QCOMPARE(card.key->text(), QStringLiteral("B")); // the new first row
 }
 
 void TestTemplates::cancelAndCloseQuestions()
@@ -270,12 +283,12 @@ void TestTemplates::cancelAndCloseQuestions()
     Dialogs::setNextAnswer(QMessageBox::Cancel);
     QTest::mouseClick(card.ToolBtnCancel, Qt::LeftButton);
     QCOMPARE(Dialogs::lastShown().text, QStringLiteral("确实要取消当前单据的填写吗?"));
-    QVERIFY(card.ToolBtnSave->isEnabled());  // still entering
+    QVERIFY(card.ToolBtnSave->isEnabled()); // still entering
     // Closing while unsaved asks; No keeps the card open.
     QTest::mouseClick(card.ToolBtnClose, Qt::LeftButton);
     QCOMPARE(Dialogs::lastShown().text, QStringLiteral("当前单据信息未保存，确定要关闭吗?"));
     QVERIFY(card.isVisible());
-    QTest::mouseClick(card.ToolBtnCancel, Qt::LeftButton);  // OK
+    QTest::mouseClick(card.ToolBtnCancel, Qt::LeftButton); // OK
     QCOMPARE(card.key->text(), QStringLiteral("A"));
     QTest::mouseClick(card.ToolBtnMod, Qt::LeftButton);
     QTest::mouseClick(card.ToolBtnCancel, Qt::LeftButton);
@@ -283,7 +296,7 @@ void TestTemplates::cancelAndCloseQuestions()
     QVERIFY(!card.ToolBtnSave->isEnabled());
     const int asked = int(Dialogs::shown().size());
     QTest::mouseClick(card.ToolBtnClose, Qt::LeftButton);
-    QCOMPARE(Dialogs::shown().size(), asked);  // nothing to save: no question
+    QCOMPARE(Dialogs::shown().size(), asked); // nothing to save: no question
     QVERIFY(!card.isVisible());
 }
 
@@ -301,7 +314,7 @@ void TestTemplates::blankableDates()
     QTest::mouseClick(query1.ToolBtnClear, Qt::LeftButton);
     QVERIFY(query1.DateTime1->isBlank() && query1.DateTime2->isBlank());
     QCOMPARE(query1.DateTime1->text().trimmed(), QString()); // a blank box shows nothing
-    query1.DateTime1->setDate(QDate(2024, 3, 5));  // the user picks a date
+    query1.DateTime1->setDate(QDate(2024, 3, 5)); // the user picks a date
     QCOMPARE(query1.DateTime1->text(), QStringLiteral("2024-03-05"));
     QVERIFY(query1.DateTime2->isBlank());
 }

@@ -26,7 +26,7 @@ void TestDialogs::scriptedAnswersInOrder()
     Dialogs::setNextAnswer(QMessageBox::Cancel);
     QVERIFY(!Dialogs::question(nullptr, QStringLiteral("确实要删除吗？")));
     QVERIFY(!Dialogs::confirm(nullptr, QStringLiteral("确定要恢复默认打印格式吗?")));
-    QVERIFY(Dialogs::question(nullptr, QStringLiteral("再问一次")));  // script used up: Yes
+    QVERIFY(Dialogs::question(nullptr, QStringLiteral("再问一次"))); // script used up: Yes
     const auto shown = Dialogs::shown();
     QCOMPARE(shown.size(), 3);
     QCOMPARE(shown[0].text, QStringLiteral("确实要删除吗？"));
@@ -37,9 +37,9 @@ void TestDialogs::scriptedAnswersInOrder()
 
 void TestDialogs::defaultsWithoutScript()
 {
-    QCOMPARE(Dialogs::message(nullptr, QStringLiteral("x"), QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No,
-                              Dialogs::Icon::Question, QMessageBox::No),
-             QMessageBox::No);
+    QCOMPARE(Dialogs::message(nullptr, QStringLiteral("x"), QStringLiteral("提示"),
+                 QMessageBox::Yes | QMessageBox::No, Dialogs::Icon::Question, QMessageBox::No),
+        QMessageBox::No);
     Dialogs::warning(nullptr, QStringLiteral("服务器即将关闭,请勿进入系统!"));
     QCOMPARE(Dialogs::lastShown().caption, QStringLiteral("警告"));
     QCOMPARE(Dialogs::lastShown().kind, QStringLiteral("message"));
@@ -50,7 +50,7 @@ void TestDialogs::filesAndOpen()
     QCOMPARE(Dialogs::openFileName(nullptr, QStringLiteral("打开")), QString());
     Dialogs::setNextFileName(QStringLiteral("/tmp/a.xls"));
     QCOMPARE(Dialogs::openFileName(nullptr, QStringLiteral("打开"), {}, QStringLiteral("*.xls")),
-             QStringLiteral("/tmp/a.xls"));
+        QStringLiteral("/tmp/a.xls"));
     QCOMPARE(Dialogs::lastShown().text, QStringLiteral("*.xls"));
     Dialogs::setNextOpenResult(false);
     QVERIFY(!Dialogs::openUrl(QUrl::fromLocalFile(QStringLiteral("/tmp/a.xlsx"))));

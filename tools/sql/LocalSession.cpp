@@ -1,7 +1,7 @@
 #include "tools/sql/LocalSession.h"
 
-#include "server/engine/DataFolder.h"
 #include "common/core/ProgramFolder.h"
+#include "server/engine/DataFolder.h"
 
 LocalSession::LocalSession(const QString& programFolder)
     : m_folder(programFolder)

@@ -7,7 +7,7 @@ bool RemoteSession::connectTo(const QString& host, quint16 port)
 
 bool RemoteSession::selectAccountSet(const QString& number)
 {
-    return m_connection.call(QStringLiteral("SetZT"), {number});
+    return m_connection.call(QStringLiteral("SetZT"), { number });
 }
 
 bool RemoteSession::open(const QString& provider, const QString& sql, qxd::RowSet& rows)

@@ -13,25 +13,27 @@
 
 namespace {
 
-const char* kUsage =
-    "usage: qxd-sql (--data DIR | --host HOST [--port P]) [--zt N] [--provider NAME] ACTION...\n"
-    "  --data DIR        open the databases of DIR/data directly\n"
-    "  --host HOST       talk to the server on HOST (port 211 unless --port)\n"
-    "  --zt N            select account set N first (default 0, the base database;\n"
-    "                    through a server: calls SetZT N)\n"
-    "  --provider NAME   DataSetProvider1 (default), DataSetProviderLogFile or DataSetProviderBase\n"
-    "actions, run in order on one connection:\n"
-    "  --open SQL        print the rows, tab-separated, a header first, NULL as \\N\n"
-    "  --exec SQL        print the number of rows affected\n"
-    "  --call METHOD ARG...  call a method of the server object (arguments up to the\n"
-    "                    next option) and print its result\n";
+const char* kUsage
+    = "usage: qxd-sql (--data DIR | --host HOST [--port P]) [--zt N] [--provider NAME] ACTION...\n"
+      "  --data DIR        open the databases of DIR/data directly\n"
+      "  --host HOST       talk to the server on HOST (port 211 unless --port)\n"
+      "  --zt N            select account set N first (default 0, the base database;\n"
+      "                    through a server: calls SetZT N)\n"
+      "  --provider NAME   DataSetProvider1 (default), DataSetProviderLogFile or DataSetProviderBase\n"
+      "actions, run in order on one connection:\n"
+      "  --open SQL        print the rows, tab-separated, a header first, NULL as \\N\n"
+      "  --exec SQL        print the number of rows affected\n"
+      "  --call METHOD ARG...  call a method of the server object (arguments up to the\n"
+      "                    next option) and print its result\n";
 
 QString cellText(const QVariant& v)
 {
     if (!v.isValid())
         return QStringLiteral("\\N");
     QString text = qxd::valueText(v);
-    text.replace(u'\\', QStringLiteral("\\\\")).replace(u'\t', QStringLiteral("\\t")).replace(u'\n', QStringLiteral("\\n"));
+    text.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'\t', QStringLiteral("\\t"))
+        .replace(u'\n', QStringLiteral("\\n"));
     return text;
 }
 
@@ -58,7 +60,7 @@ struct Action {
     QStringList args;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -91,14 +93,13 @@ int main(int argc, char* argv[])
         else if (a == QLatin1String("--port"))
             port = args[++i];
         else if (a == QLatin1String("--open") || a == QLatin1String("--exec"))
-            actions.append({a, args[++i], {}});
+            actions.append({ a, args[++i], {} });
         else if (a == QLatin1String("--call")) {
-            Action call{a, args[++i], {}};
+            Action call { a, args[++i], {} };
             while (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--")))
                 call.args << args[++i];
             actions.append(call);
-        }
-        else {
+        } else {
             err << "qxd-sql: unknown option " << a << "\n" << kUsage;
             return 2;
         }
