@@ -6,15 +6,18 @@ namespace qxd {
 
 namespace {
 
-// "column like '%text%' escape '\'" with the pattern characters of the text escaped.
+// "column like '%text%'" with the pattern characters of the text escaped
+// (and then "escape '\'": without it the scan is a little faster).
 QString containsTerm(const QString& column, const QString& text)
 {
     QString pattern = text;
     pattern.replace(u'\\', QStringLiteral("\\\\"))
         .replace(u'%', QStringLiteral("\\%"))
         .replace(u'_', QStringLiteral("\\_"));
-    return column + QStringLiteral(" like ") + sqlQuote(u'%' + pattern + u'%')
-        + QStringLiteral(" escape '\\'");
+    QString term = column + QStringLiteral(" like ") + sqlQuote(u'%' + pattern + u'%');
+    if (pattern != text)
+        term += QStringLiteral(" escape '\\'");
+    return term;
 }
 
 QStringList containsTerms(const QStringList& columns, const QString& text)
@@ -66,7 +69,16 @@ QString customerRegisterSearchCondition(const QString& typed)
     const QString text = typed.trimmed();
     if (text.isEmpty())
         return {};
-    return anyOf({ containsTerm(QStringLiteral("N_SEARCH"), text), pinyinTerm(text) });
+    // N_SEARCH holds the pinyin key too. The key's own pattern (lower case,
+    // no blanks) is the typed text itself unless the text has a blank or a
+    // capital that LIKE does not fold (it folds ASCII only); then the key
+    // gets a term of its own.
+    QString folded = text.toLower();
+    bool samePattern = !text.contains(u' ') && folded.size() == text.size();
+    for (qsizetype i = 0; samePattern && i < text.size(); ++i)
+        samePattern = text[i] == folded[i] || text[i].unicode() < 128;
+    const QString joined = containsTerm(QStringLiteral("N_SEARCH"), text);
+    return samePattern ? joined : anyOf({ joined, pinyinTerm(text) });
 }
 
 } // namespace qxd

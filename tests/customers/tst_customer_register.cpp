@@ -376,6 +376,8 @@ private Q_SLOTS:
         QTest::newRow("level") << "VIP" << a;
         QTest::newRow("pinyin initials") << "bjkj" << a;
         QTest::newRow("full pinyin") << "beijing" << a;
+        QTest::newRow("pinyin in capitals") << "BJKJ" << a;
+        QTest::newRow("pinyin with a blank") << "Bei Jing" << a;
         QTest::newRow("quote") << "O'Ne" << c;
         QTest::newRow("percent is literal") << "100%" << QStringList();
         QTest::newRow("other kind") << "王五" << QStringList();
