@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
   libsqlite3-dev libicu-dev libxlsxwriter-dev libfreexl-dev libzip-dev
-  fonts-noto-cjk xvfb xauth poppler-utils clang-format
+  fonts-noto-cjk fonts-wqy-microhei xvfb xauth poppler-utils clang-format
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 // QXD_ZIDE_Ser: the application server. With a display it lives in the tray;
 // without one (or on the offscreen platform) it runs headless.
 #include "common/core/ProgramFolder.h"
+#include "common/ui/InterfaceFont.h"
 #include "server/core/HeadlessServer.h"
 #include "server/window/ServerProgram.h"
 #include "server/window/ServerRegistration.h"
@@ -34,5 +35,6 @@ int main(int argc, char* argv[])
     }
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("QXD_ZIDE_Ser"));
+    qxd::useChineseInterfaceFont();
     return qxd::runWindowedServer(qxd::programFolder());
 }

@@ -2,10 +2,12 @@
 #include "client/app/ClientProgram.h"
 
 #include "client/main/ApplicationEvents.h"
+#include "common/ui/InterfaceFont.h"
 
 int main(int argc, char* argv[])
 {
     qxd::QxdApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QXD_ZIDE"));
+    qxd::useChineseInterfaceFont();
     return qxd::runClientProgram();
 }

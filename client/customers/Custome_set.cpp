@@ -124,8 +124,14 @@ TFrmCustome_set::TFrmCustome_set(QWidget* parent)
     fields->addWidget(LabeledEdit1->EditLabel(), 0, 0);
     fields->addWidget(LabeledEdit1, 0, 1, 1, 2);
     fields->addWidget(LabeledEdit2->EditLabel(), 1, 0);
-    fields->addWidget(LabeledEdit2, 1, 1);
-    fields->addWidget(LabelPercent, 1, 2);
+    // A percentage is a few digits: a narrow box with its "%" beside it.
+    LabeledEdit2->setFixedWidth(80);
+    auto* probability = new QHBoxLayout;
+    probability->setSpacing(4);
+    probability->addWidget(LabeledEdit2);
+    probability->addWidget(LabelPercent);
+    probability->addStretch(1);
+    fields->addLayout(probability, 1, 1, 1, 2);
     fields->setColumnStretch(1, 1);
 
     auto* middle = new QHBoxLayout;

@@ -12,6 +12,7 @@ namespace {
 QStyle::StandardPixmap iconFor(const QString& caption)
 {
     static const QHash<QString, QStyle::StandardPixmap> icons = {
+        { QStringLiteral("查询"), QStyle::SP_FileDialogContentsView },
         { QStringLiteral("新增"), QStyle::SP_FileIcon },
         { QStringLiteral("同级"), QStyle::SP_FileIcon },
         { QStringLiteral("子级"), QStyle::SP_FileDialogNewFolder },

@@ -35,9 +35,11 @@ std::unique_ptr<QTextDocument> layoutDocument(const QString& html, qreal width)
     QFont font;
     // CJK first so Chinese never falls back to boxes; and no shaping, so that
     // the PDF's text layer maps every glyph back to its character (shaped, the
-    // digits in "CPXS00000007" could not be copied out of the PDF).
-    font.setFamilies({ QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
-        QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Sans Serif") });
+    // digits in "CPXS00000007" could not be copied out of the PDF). WenQuanYi
+    // first: Noto CJK draws 方 and the radical ⽅ with one glyph, and the PDF
+    // then names the radical, so text copied out of it is not the text printed.
+    font.setFamilies({ QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+        QStringLiteral("Noto Sans SC"), QStringLiteral("Sans Serif") });
     font.setStyleStrategy(QFont::PreferNoShaping);
     font.setPointSizeF(10);
     document->setDefaultFont(font);

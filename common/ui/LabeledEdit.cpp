@@ -1,5 +1,7 @@
 #include "common/ui/LabeledEdit.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 
 namespace qxd {
@@ -23,9 +25,27 @@ LabeledEdit::~LabeledEdit()
 
 void LabeledEdit::setInfoColor()
 {
-    QPalette colors = palette();
-    colors.setColor(QPalette::Base, colors.color(QPalette::ToolTipBase));
-    colors.setColor(QPalette::Text, colors.color(QPalette::ToolTipText));
+    m_infoColor = true;
+    applyColors();
+}
+
+void LabeledEdit::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::ReadOnlyChange)
+        applyColors();
+}
+
+void LabeledEdit::applyColors()
+{
+    const QPalette standard = QApplication::palette(this);
+    QPalette colors = standard;
+    if (m_infoColor) {
+        colors.setColor(QPalette::Base, standard.color(QPalette::ToolTipBase));
+        colors.setColor(QPalette::Text, standard.color(QPalette::ToolTipText));
+    } else if (isReadOnly()) {
+        colors.setColor(QPalette::Base, standard.color(QPalette::Window));
+    }
     setPalette(colors);
 }
 

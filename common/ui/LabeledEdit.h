@@ -18,8 +18,16 @@ public:
     // The "info" colour of a box the user fills through a picker, not by typing.
     void setInfoColor();
 
+protected:
+    // A read-only box looks read-only (greyed like a disabled list box), so a
+    // card in its browse state does not look like it invites typing.
+    void changeEvent(QEvent* event) override;
+
 private:
+    void applyColors();
+
     QPointer<QLabel> m_label;
+    bool m_infoColor = false;
 };
 
 } // namespace qxd

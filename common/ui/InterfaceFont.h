@@ -1,0 +1,10 @@
+#pragma once
+
+namespace qxd {
+
+// Makes a Chinese font the programs' interface font where one is installed,
+// so Chinese and Latin text share one face and sit on one line in a box
+// (the default Latin face draws Chinese through a fallback, set too high).
+void useChineseInterfaceFont();
+
+} // namespace qxd
