@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -86,6 +87,10 @@ TFrmCustome_set::TFrmCustome_set(QWidget* parent)
     ToolBtnDel = ToolBar1->addButton(QStringLiteral("ToolBtnDel"), QStringLiteral("删除"));
     ToolBtnSave = ToolBar1->addButton(QStringLiteral("ToolBtnSave"), QStringLiteral("保存"));
     ToolBtnCancel = ToolBar1->addButton(QStringLiteral("ToolBtnCancel"), QStringLiteral("取消"));
+    ToolBar1->addSeparator();
+    ToolBtnUp = ToolBar1->addButton(QStringLiteral("ToolBtnUp"), QStringLiteral("上移"), QStyle::SP_ArrowUp);
+    ToolBtnDown
+        = ToolBar1->addButton(QStringLiteral("ToolBtnDown"), QStringLiteral("下移"), QStyle::SP_ArrowDown);
     ToolBar1->addSeparator();
     ToolButton1 = ToolBar1->addButton(QStringLiteral("ToolButton1"), QStringLiteral("帮助"));
     ToolBtnClose = ToolBar1->addButton(QStringLiteral("ToolBtnClose"), QStringLiteral("关闭"));
@@ -155,6 +160,18 @@ TFrmCustome_set::TFrmCustome_set(QWidget* parent)
     });
     // Reloaded rows have no blank row any more.
     connect(frmDataModule->ADOQryScan, &ClientDataSet::dataReset, this, [this] { m_blankRow = false; });
+    connect(ToolBtnUp, &QToolButton::clicked, this, [this] { moveEntry(-1); });
+    connect(ToolBtnDown, &QToolButton::clicked, this, [this] { moveEntry(+1); });
+    // Moving is for a shown entry in the browse state.
+    const auto updateMoves = [this] {
+        const bool browsing = !m_card->isEditing() && m_card->hasRecord();
+        const int row = frmDataModule->ADOQryScan->currentRow();
+        ToolBtnUp->setEnabled(browsing && row > 0);
+        ToolBtnDown->setEnabled(browsing && row < frmDataModule->ADOQryScan->RecordCount() - 1);
+    };
+    connect(m_card, &RecordCard::stateChanged, this, updateMoves);
+    connect(frmDataModule->ADOQryScan, &ClientDataSet::currentRowChanged, this, updateMoves);
+    connect(frmDataModule->ADOQryScan, &ClientDataSet::dataReset, this, updateMoves);
     installHelpKey(this);
     setCategory(0);
 }
@@ -177,8 +194,8 @@ void TFrmCustome_set::setCategory(int index)
     columns[1].width = kProbabilityColumnWidth;
     columns[1].visible = withProbability;
     DBGridEh1->setColumns(columns);
-    m_card->open(QStringLiteral("select * from T_DIC_M where N_KEY_FK = %1 order by N_DIC_MR_ID")
-                     .arg(sqlQuote(m_categoryKey)));
+    m_card->open(QStringLiteral("select * from T_DIC_M where N_KEY_FK = %1").arg(sqlQuote(m_categoryKey))
+        + dictionaryOrder());
 }
 
 void TFrmCustome_set::showRecord()
@@ -280,6 +297,37 @@ void TFrmCustome_set::writeRecord(RecordOperation operation)
             comm, QStringLiteral("delete from T_DIC_M where N_DIC_MR_ID = %1").arg(sqlQuote(m_entryKey)));
         break;
     }
+}
+
+// Gives the shown entry the place of its neighbour (-1 above, +1 below): every
+// entry of the category gets its place in the list as it then stands, in one
+// transaction with its log row.
+void TFrmCustome_set::moveEntry(int step)
+{
+    ClientDataSet& list = *frmDataModule->ADOQryScan;
+    const int row = list.currentRow();
+    const int target = row + step;
+    if (m_card->isEditing() || !m_card->hasRecord() || target < 0 || target >= list.RecordCount())
+        return;
+    const int keyColumn = list.rowSet().columnIndex(QStringLiteral("N_DIC_MR_ID"));
+    QStringList keys;
+    for (int r = 0; r < list.RecordCount(); ++r)
+        keys << list.value(r, keyColumn).toString();
+    keys.swapItemsAt(row, target);
+    const QString key = m_entryKey;
+    const bool moved = RunShowingFailure(this, QStringLiteral("调整顺序失败！"), [&] {
+        RunLogged(kLogSubsystem,
+            QStringLiteral("调整顺序") + kCaption + QStringLiteral("：") + LabeledEdit1->text(),
+            recordEventText(RecordOperation::Update), [&] {
+                for (int place = 0; place < keys.size(); ++place)
+                    ExecSQLText(*frmDataModule->ADOQryComm,
+                        QStringLiteral("update T_DIC_M set I_ORDEY = %1 where N_DIC_MR_ID = %2")
+                            .arg(sqlQuote(QStringLiteral("%1").arg(place + 1, 6, 10, QLatin1Char('0'))),
+                                sqlQuote(keys[place])));
+            });
+    });
+    if (moved)
+        m_card->reload(key);
 }
 
 QString TFrmCustome_set::logRemark(RecordOperation operation) const

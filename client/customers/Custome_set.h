@@ -38,6 +38,8 @@ public:
     QToolButton* ToolBtnDel;
     QToolButton* ToolBtnSave;
     QToolButton* ToolBtnCancel;
+    QToolButton* ToolBtnUp; // 上移: the shown entry one place up in its list
+    QToolButton* ToolBtnDown; // 下移
     QToolButton* ToolButton1;
     QToolButton* ToolBtnClose;
     QGroupBox* RadioGroup1; // items "RadioGroup1_" + category key
@@ -49,6 +51,7 @@ public:
 
 private:
     void dropBlankRow();
+    void moveEntry(int step);
 
     // RecordCardForm
     void showRecord() override;

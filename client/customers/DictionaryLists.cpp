@@ -15,8 +15,8 @@ QStringList dictionaryEntries(const QString& categoryKey)
     ClientDataSet entries;
     frmDataModule->attach(&entries, ProviderName);
     OpenSQLText(entries,
-        QStringLiteral("select N_DIC_INFO from T_DIC_M where N_KEY_FK = %1 order by N_DIC_MR_ID")
-            .arg(sqlQuote(categoryKey)));
+        QStringLiteral("select N_DIC_INFO from T_DIC_M where N_KEY_FK = %1").arg(sqlQuote(categoryKey))
+            + dictionaryOrder());
     QStringList texts;
     for (; !entries.Eof(); entries.Next())
         texts << entries.Fields(0).AsString();

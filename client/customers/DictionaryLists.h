@@ -22,7 +22,14 @@ inline const QString OpportunityStage = QStringLiteral("29"); // 销售机会阶
 inline const QString CustomerKind = QStringLiteral("15"); // 客户类型, delivered with the database
 } // namespace DictionaryKey
 
-// The entries (N_DIC_INFO) of one category in the order they were added.
+// The order of a category's entries: the places the user gave them (I_ORDEY,
+// "000001" on), entries never moved after them in the order they were added.
+inline QString dictionaryOrder()
+{
+    return QStringLiteral(" order by I_ORDEY = '0', I_ORDEY, N_DIC_MR_ID");
+}
+
+// The entries (N_DIC_INFO) of one category in their order.
 // Throws DataError when the server cannot read them.
 QStringList dictionaryEntries(const QString& categoryKey);
 

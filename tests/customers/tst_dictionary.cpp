@@ -59,6 +59,7 @@ private Q_SLOTS:
     void emptyNameRefusedAndCancelDropsTheEntry();
     void probabilityFilter();
     void refusedSaveKeepsTheEntry();
+    void reorder();
     void deliveredKindsAndListBoxes();
 
 private:
@@ -250,6 +251,34 @@ void TestDictionary::refusedSaveKeepsTheEntry()
     form.LabeledEdit1->setText(QStringLiteral("好"));
     click(form.ToolBtnSave);
     QCOMPARE(dictionaryEntries(QStringLiteral("30")), QStringList { QStringLiteral("好") });
+}
+
+// "上移" and "下移" give entries their places; the list boxes of the other forms
+// follow them, and an entry added later comes last.
+void TestDictionary::reorder()
+{
+    TFrmCustome_set form;
+    form.show();
+    choose(form, DictionaryKey::Level);
+    for (const char* name : { "甲", "乙", "丙" }) {
+        click(form.ToolBtnNew);
+        form.LabeledEdit1->setText(QString::fromUtf8(name));
+        click(form.ToolBtnSave);
+    }
+    QCOMPARE(column(form.DBGridEh1, QStringLiteral("N_DIC_INFO")), QStringList({ "甲", "乙", "丙" }));
+    QVERIFY(!form.ToolBtnDown->isEnabled()); // the saved entry is the last
+    click(form.ToolBtnUp);
+    QCOMPARE(column(form.DBGridEh1, QStringLiteral("N_DIC_INFO")), QStringList({ "甲", "丙", "乙" }));
+    QCOMPARE(form.LabeledEdit1->text(), QStringLiteral("丙")); // the moved entry stays shown
+    click(form.ToolBtnUp);
+    QVERIFY(!form.ToolBtnUp->isEnabled());
+    QCOMPARE(dictionaryEntries(DictionaryKey::Level), QStringList({ "丙", "甲", "乙" }));
+    QCOMPARE(logCount(QStringLiteral("调整顺序基础维护设置：丙"), QStringLiteral("修改")), 2);
+
+    click(form.ToolBtnNew);
+    form.LabeledEdit1->setText(QStringLiteral("丁"));
+    click(form.ToolBtnSave);
+    QCOMPARE(dictionaryEntries(DictionaryKey::Level), QStringList({ "丙", "甲", "乙", "丁" }));
 }
 
 void TestDictionary::deliveredKindsAndListBoxes()
