@@ -3,6 +3,7 @@
 //   (b) opening 100,000 fully filled T_KH_INFO rows: time, client peak RSS, bytes
 //   (c) 1, 4 and 16 clients saving customers as the registers do
 // Usage: qxd-bench [--quick]   (--quick: smaller counts, for trying it out)
+#include "bench/BenchOutput.h"
 #include "bench/ServerProcess.h"
 #include "bench/Stats.h"
 
@@ -28,18 +29,6 @@ namespace {
 
 const QString kComm = QStringLiteral("DataSetProvider1");
 const QString kLog = QStringLiteral("DataSetProviderLogFile");
-
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-[[noreturn]] void die(const QString& message)
-{
-    QTextStream(stderr) << "qxd-bench: " << message << Qt::endl;
-    std::exit(1);
-}
 
 // Kilobytes of a line of /proc/<process>/status ("VmHWM", "VmRSS").
 qint64 statusKb(const char* field, const QString& process = QStringLiteral("self"))

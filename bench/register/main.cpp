@@ -6,6 +6,7 @@
 // search takes until the card shows the first match. Beside each search, the
 // same search statement run by SQLite in-process on the same database file is
 // timed as the reference, so the figures read as ratios on a noisy machine.
+#include "bench/BenchOutput.h"
 #include "bench/ServerProcess.h"
 #include "bench/Stats.h"
 
@@ -25,18 +26,6 @@
 using namespace qxd;
 
 namespace {
-
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-[[noreturn]] void die(const QString& message)
-{
-    QTextStream(stderr) << "qxd-bench-register: " << message << Qt::endl;
-    std::exit(1);
-}
 
 // Names a firm's book really holds: city + trade word + kind, so that pinyin
 // initials and full pinyin hit a realistic share of the rows.
