@@ -67,6 +67,31 @@ RowSet findDuplicateCustomers(ClientDataSet& dataSet, const CustomerIdentity& cu
     OpenSQLText(dataSet, sql);
     RowSet found = dataSet.rowSet();
     dataSet.Close();
+    // What each found customer has in common with the new one, so the user
+    // sees why it is listed ("电话" when only the digits are the same).
+    const auto text = [&](const Row& row, const char* column) {
+        return valueText(row.value(found.columnIndex(QLatin1String(column)))).trimmed();
+    };
+    const QString telephone = phoneDigits(customer.telephone);
+    const QString fax = phoneDigits(customer.fax);
+    const auto sameNumber = [&](const QString& stored) {
+        const QString digits = phoneDigits(stored);
+        return digits.size() >= kShortestComparedNumber && (digits == telephone || digits == fax);
+    };
+    found.columns.append({ QStringLiteral("N_MATCH"), FieldType::Text });
+    for (Row& row : found.rows) {
+        QStringList same;
+        if (!customer.fullName.trimmed().isEmpty() && text(row, "N_KH_NAME") == customer.fullName.trimmed())
+            same << QStringLiteral("全称");
+        if (!customer.shortName.trimmed().isEmpty()
+            && text(row, "N_KH_S_NAME") == customer.shortName.trimmed())
+            same << QStringLiteral("简称");
+        if (sameNumber(text(row, "N_TEL")))
+            same << QStringLiteral("电话");
+        if (sameNumber(text(row, "N_CZHEN")))
+            same << QStringLiteral("传真");
+        row.append(same.join(QStringLiteral("、")));
+    }
     return found;
 }
 
@@ -87,6 +112,7 @@ TfrmCustomerDuplicates::TfrmCustomerDuplicates(QWidget* parent, const RowSet& ma
     DBGridDuplicates->setObjectName(QStringLiteral("DBGridDuplicates"));
     DBGridDuplicates->setAccessibleName(QStringLiteral("相同的客户"));
     DBGridDuplicates->setDataSet(m_matches);
+    DBGridDuplicates->addColumn(QStringLiteral("N_MATCH"), QStringLiteral("相同项"), 80);
     DBGridDuplicates->addColumn(QStringLiteral("N_KH_ID"), QStringLiteral("客户编码"), 90);
     DBGridDuplicates->addColumn(QStringLiteral("N_KH_S_NAME"), QStringLiteral("客户简称"), 110);
     DBGridDuplicates->addColumn(QStringLiteral("N_KH_NAME"), QStringLiteral("客户全称"), 200);

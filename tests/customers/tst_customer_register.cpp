@@ -496,30 +496,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tel");
         QTest::addColumn<QString>("fax");
         QTest::addColumn<bool>("warned");
+        QTest::addColumn<QString>("same"); // what the dialog says the two have in common
         QTest::newRow("same full name") << "新名"
                                         << " 杭州西湖有限公司 "
                                         << ""
-                                        << "" << true;
+                                        << "" << true << "全称";
         QTest::newRow("same short name") << "西湖"
                                          << "别的公司"
                                          << ""
-                                         << "" << true;
+                                         << "" << true << "简称";
         QTest::newRow("phone without blanks") << "新名"
                                               << "别的公司"
                                               << "057188881234"
-                                              << "" << true;
+                                              << "" << true << "电话";
         QTest::newRow("fax number as the phone") << "新名"
                                                  << "别的公司"
                                                  << ""
-                                                 << "0571 8888-1234" << true;
+                                                 << "0571 8888-1234" << true << "电话";
         QTest::newRow("stored fax") << "新名"
                                     << "别的公司"
                                     << "0571-66667777"
-                                    << "" << true;
+                                    << "" << true << "传真";
         QTest::newRow("nothing alike") << "新名"
                                        << "别的公司"
                                        << "0571-12345678"
-                                       << "" << false;
+                                       << "" << false << "";
     }
 
     // A new customer like an existing one is listed first; 取消 keeps the entry,
@@ -531,6 +532,7 @@ private Q_SLOTS:
         QFETCH(QString, tel);
         QFETCH(QString, fax);
         QFETCH(bool, warned);
+        QFETCH(QString, same);
         addCustomer(QStringLiteral("KH90000061"), individual(), QStringLiteral("西湖"),
             QStringLiteral("杭州西湖有限公司"),
             { { QStringLiteral("N_TEL"), QStringLiteral("0571-8888 1234") },
@@ -547,11 +549,12 @@ private Q_SLOTS:
         }
         QStringList listed;
         whenModal<TfrmCustomerDuplicates>([&](TfrmCustomerDuplicates* dialog) {
-            listed << dialog->DBGridDuplicates->cellText(0, 0) << dialog->DBGridDuplicates->cellText(0, 1);
+            for (int column = 0; column < 3; ++column)
+                listed << dialog->DBGridDuplicates->cellText(0, column);
             dialog->ButtonCancel->click();
         });
         form.ToolBtnSave->click();
-        QCOMPARE(listed, QStringList({ QStringLiteral("KH90000061"), QStringLiteral("西湖") }));
+        QCOMPARE(listed, QStringList({ same, QStringLiteral("KH90000061"), QStringLiteral("西湖") }));
         QVERIFY(form.card()->isEditing());
         QCOMPARE(form.LabeledEditQUANC->text(), fullName);
         QCOMPARE(form.LabeledEditTel->text(), tel);
