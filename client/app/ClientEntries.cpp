@@ -7,6 +7,9 @@
 #include "client/main/ApplicationEvents.h"
 #include "client/main/CustomerManagement.h"
 #include "client/main/PluginCall.h"
+#include "client/sales/CustomerMessageGuanLi.h"
+#include "client/sales/KeHuYuYue.h"
+#include "client/sales/KeHuYuYueQry.h"
 #include "client/settings/Set_Person.h"
 #include "client/settings/Set_User.h"
 #include "client/settings/set_depart.h"
@@ -69,11 +72,14 @@ QList<MainEntry> clientEntries()
             opens<TFrmCustomerXinXi>() },
         { QStringLiteral("N34"), customers, QStringLiteral("个人客户"), P::Add, QStringLiteral("icon_person"), {},
             opens<TFrmCustomerXinXi_GeRen>() },
-        { QStringLiteral("NReserve"), business, QStringLiteral("客户预约"), P::Add, QStringLiteral("icon_calendar") },
-        { QStringLiteral("N35"), business, QStringLiteral("客户提醒"), P::Add, QStringLiteral("icon_bell") },
+        { QStringLiteral("NReserve"), business, QStringLiteral("客户预约"), P::Add, QStringLiteral("icon_calendar"), {},
+            opens<TFrmKeHuYuYue>() },
+        { QStringLiteral("N35"), business, QStringLiteral("客户提醒"), P::Add, QStringLiteral("icon_bell"), {},
+            opens<TFrmCustomerMessageGuanLi>() },
         { QStringLiteral("N28"), entry, QStringLiteral("内部文档管理"), P::Add, QStringLiteral("icon_folder") },
         { QStringLiteral("NCustomerQry"), query, QStringLiteral("客户信息查询"), P::Query, QStringLiteral("tab_query") },
-        { QStringLiteral("NBusinessQry"), query, QStringLiteral("客户预约查询"), P::Query, QStringLiteral("icon_calendar") },
+        { QStringLiteral("NBusinessQry"), query, QStringLiteral("客户预约查询"), P::Query, QStringLiteral("icon_calendar"), {},
+            opens<TfrmKeHuYuYueQry>() },
         { QStringLiteral("N27"), query, QStringLiteral("客户联系查询"), P::Query, QStringLiteral("icon_contact") },
         { QStringLiteral("N31"), stat, QStringLiteral("流失客户分析"), P::Stat, QStringLiteral("icon_loss") },
         { QStringLiteral("N32"), stat, QStringLiteral("客户统计分析"), P::Stat, QStringLiteral("tab_stat") },

@@ -7,6 +7,7 @@
 
 #include "client/main/ApplicationEvents.h"
 #include "client/main/CustomerManagement.h"
+#include "client/sales/KeHuYuYueTiXing.h"
 #include "common/data/DataModule.h"
 #include "common/ui/Dialogs.h"
 
@@ -45,6 +46,7 @@ int runClientProgram()
     QObject::connect(
         dataModule.SocketConnection1, &RemoteConnection::lost, [] { ApplicationEvents::connectionLost(); });
     auto* mainWindow = new TfrmCustomerManagement(clientEntries());
+    mainWindow->setDueAppointmentsHandler(showDueAppointments);
     mainWindow->showLoginState(true);
     mainWindow->startServices();
     mainWindow->show();

@@ -1,5 +1,10 @@
 #include "client/customers/CustomerPages.h"
 
+#include "client/customers/CustomerFanKui.h"
+#include "client/customers/CustomerLaiWang.h"
+#include "client/customers/PersonXinXi.h"
+
+#include "common/commfunc/CommFuncUi.h"
 #include "common/core/SqlQuote.h"
 #include "common/data/ClientDataSet.h"
 #include "common/data/DataModule.h"
@@ -9,6 +14,7 @@
 #include "common/kit/PrintMenu.h"
 #include "common/pattern/FormToolBar.h"
 #include "common/report/ReportRunner.h"
+#include "common/ui/Dialogs.h"
 
 #include <QAction>
 #include <QLabel>
@@ -117,6 +123,18 @@ CustomerPages::CustomerPages(QWidget* parent)
             { "F_YJ_MONEY", "已结金额", 100, contractAmount }, { "N_REAMRK", "完成情况", 70 },
             { "N_SHUOMING", "合同说明", 160 } });
 
+    addRowButtons(ToolBarPerson, QStringLiteral("Person"), ToolButtonNewPerson, ToolButtonModPerson,
+        ToolButtonDelPerson, &CustomerPages::newPerson, &CustomerPages::modifyPerson,
+        &CustomerPages::deletePerson);
+    addRowButtons(ToolBarLaiWang, QStringLiteral("LaiWang"), ToolButtonNewLaiWang, ToolButtonModLaiWang,
+        ToolButtonDelLaiWang, &CustomerPages::newLaiWang, &CustomerPages::modifyLaiWang,
+        &CustomerPages::deleteLaiWang);
+    addRowButtons(ToolBarFanKui, QStringLiteral("FanKui"), ToolButtonNewFanKui, ToolButtonModFanKui,
+        ToolButtonDelFanKui, &CustomerPages::newFanKui, &CustomerPages::modifyFanKui,
+        &CustomerPages::deleteFanKui);
+    for (ClientDataSet* list : { ADOQueryPerson, ADOQueryLaiWang, ADOQueryFanKui })
+        connect(list, &ClientDataSet::dataReset, this, &CustomerPages::updateRowButtons);
+
     const auto printButton = [](FormToolBar* bar, const char* name) {
         return bar->addButton(QLatin1String(name), QStringLiteral("打印"), QStyle::SP_FileDialogContentsView);
     };
@@ -188,9 +206,8 @@ void CustomerPages::loadFor(const QString& customerKey, const QString& shortName
     m_customerKey = customerKey;
     m_shortName = shortName;
     const QString k = sqlQuote(customerKey);
-    OpenSQLText(*ADOQueryPerson, QStringLiteral("select * from T_KH_OTHER where N_KH_ID_FK=%1").arg(k));
-    OpenSQLText(*ADOQueryLaiWang, QStringLiteral("select * from T_KH_TOCH where N_KH_ID=%1").arg(k));
-    OpenSQLText(*ADOQueryFanKui, QStringLiteral("select * from T_KH_STATE where N_KH_ID_FK=%1").arg(k));
+    for (ClientDataSet* list : { ADOQueryPerson, ADOQueryLaiWang, ADOQueryFanKui })
+        OpenSQLText(*list, detailListSql(list));
     OpenSQLText(*ClientDataSetSale, QStringLiteral("select * from T_KH_XS where N_KH_ID_FK=%1").arg(k));
     Label8->setText(arrearsText(ClientDataSetSale, true));
     OpenSQLText(*CDSXSJH, QStringLiteral("select * from T_KH_XSJH where N_KH_ID=%1").arg(k));
@@ -200,6 +217,7 @@ void CustomerPages::loadFor(const QString& customerKey, const QString& shortName
     for (QToolButton* print :
         { ToolButtonPrintPerson, ToolButtonPrintLaiWang, ToolButtonPrintFanKui, ToolButton11 })
         print->setEnabled(true);
+    updateRowButtons();
 }
 
 void CustomerPages::clearLists(bool newEntry)
@@ -213,6 +231,177 @@ void CustomerPages::clearLists(bool newEntry)
     for (QToolButton* print :
         { ToolButtonPrintPerson, ToolButtonPrintLaiWang, ToolButtonPrintFanKui, ToolButton11 })
         print->setEnabled(false);
+    updateRowButtons();
+}
+
+QString CustomerPages::detailListSql(const ClientDataSet* list) const
+{
+    const QString k = sqlQuote(m_customerKey);
+    if (list == ADOQueryPerson)
+        return QStringLiteral("select * from T_KH_OTHER where N_KH_ID_FK=%1").arg(k);
+    if (list == ADOQueryLaiWang)
+        return QStringLiteral("select * from T_KH_TOCH where N_KH_ID=%1").arg(k);
+    return QStringLiteral("select * from T_KH_STATE where N_KH_ID_FK=%1").arg(k);
+}
+
+// ---- the page operations ----
+
+void CustomerPages::addRowButtons(FormToolBar* bar, const QString& suffix, QToolButton*& add,
+    QToolButton*& modify, QToolButton*& remove, void (CustomerPages::*onAdd)(),
+    void (CustomerPages::*onModify)(), void (CustomerPages::*onRemove)())
+{
+    add = bar->addButton(QStringLiteral("ToolButtonNew") + suffix, QStringLiteral("新增"));
+    modify = bar->addButton(QStringLiteral("ToolButtonMod") + suffix, QStringLiteral("修改"));
+    remove = bar->addButton(QStringLiteral("ToolButtonDel") + suffix, QStringLiteral("删除"));
+    for (QToolButton* button : { add, modify, remove })
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(add, &QToolButton::clicked, this, onAdd);
+    connect(modify, &QToolButton::clicked, this, onModify);
+    connect(remove, &QToolButton::clicked, this, onRemove);
+}
+
+// "新增" needs a shown customer; "修改" and "删除" a row of the list.
+void CustomerPages::updateRowButtons()
+{
+    const bool customer = !m_customerKey.isEmpty();
+    ToolButtonNewPerson->setEnabled(customer);
+    ToolButtonNewLaiWang->setEnabled(customer);
+    ToolButtonNewFanKui->setEnabled(customer);
+    for (QToolButton* button : { ToolButtonModPerson, ToolButtonDelPerson })
+        button->setEnabled(hasCurrentRow(ADOQueryPerson));
+    for (QToolButton* button : { ToolButtonModLaiWang, ToolButtonDelLaiWang })
+        button->setEnabled(hasCurrentRow(ADOQueryLaiWang));
+    for (QToolButton* button : { ToolButtonModFanKui, ToolButtonDelFanKui })
+        button->setEnabled(hasCurrentRow(ADOQueryFanKui));
+}
+
+bool CustomerPages::hasCurrentRow(const ClientDataSet* list)
+{
+    return list->Active() && !list->IsEmpty() && list->currentRow() >= 0;
+}
+
+void CustomerPages::reloadList(ClientDataSet* list, const QString& keyField, const QVariant& key)
+{
+    if (m_customerKey.isEmpty())
+        return;
+    RunShowingFailure(this, QStringLiteral("读取数据失败！"), [&] {
+        OpenSQLText(*list, detailListSql(list));
+        if (!keyField.isEmpty() && key.isValid())
+            list->Locate(keyField, key, ClientDataSet::CaseInsensitive);
+    });
+}
+
+void CustomerPages::deleteRow(ClientDataSet* list, const QString& statement)
+{
+    if (!Dialogs::question(this, QStringLiteral("确实要删除吗？")))
+        return;
+    const int row = list->currentRow();
+    if (RunShowingFailure(this, QStringLiteral("删除失败！"),
+            [&] { ExecSQLText(*frmDataModule->ADOQryComm, statement); })) {
+        reloadList(list);
+        // The row before the deleted one, or the new first row.
+        if (list->Active() && !list->IsEmpty())
+            list->setCurrentRow(qBound(0, row - 1, list->RecordCount() - 1));
+    }
+}
+
+void CustomerPages::newPerson()
+{
+    if (m_customerKey.isEmpty())
+        return;
+    TFrmPersonXinXi dialog(this);
+    dialog.newFor(m_customerKey);
+    if (dialog.exec() == QDialog::Accepted)
+        reloadList(ADOQueryPerson, QStringLiteral("N_ID"), dialog.recordKey());
+}
+
+void CustomerPages::modifyPerson()
+{
+    if (!hasCurrentRow(ADOQueryPerson))
+        return;
+    TFrmPersonXinXi dialog(this);
+    if (!RunShowingFailure(this, QStringLiteral("读取数据失败！"), [&] { dialog.loadRow(*ADOQueryPerson); }))
+        return;
+    if (dialog.exec() == QDialog::Accepted)
+        reloadList(ADOQueryPerson, QStringLiteral("N_ID"), dialog.recordKey());
+}
+
+void CustomerPages::deletePerson()
+{
+    if (!hasCurrentRow(ADOQueryPerson))
+        return;
+    const QString key = ADOQueryPerson->FieldByName(QStringLiteral("N_ID")).AsString();
+    deleteRow(ADOQueryPerson, QStringLiteral("delete from T_KH_OTHER where N_ID = %1").arg(sqlQuote(key)));
+}
+
+// A stored record may have got a feedback row as its detail, so both lists are reloaded.
+void CustomerPages::newLaiWang()
+{
+    if (m_customerKey.isEmpty())
+        return;
+    TFrmCustomerLaiWang dialog(this, TFrmCustomerLaiWang::Mode::Add);
+    dialog.newFor(m_customerKey);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (dialog.detailWanted())
+        dialog.openDetail();
+    reloadList(ADOQueryLaiWang, QStringLiteral("N_ID"), dialog.recordNumber());
+    reloadList(ADOQueryFanKui, QStringLiteral("N_ID"), dialog.detailLink());
+}
+
+void CustomerPages::modifyLaiWang()
+{
+    if (!hasCurrentRow(ADOQueryLaiWang))
+        return;
+    TFrmCustomerLaiWang dialog(this, TFrmCustomerLaiWang::Mode::Modify);
+    if (!RunShowingFailure(this, QStringLiteral("读取数据失败！"), [&] { dialog.loadRow(*ADOQueryLaiWang); }))
+        return;
+    dialog.exec();
+    // "详细信息" stores at once, so the lists are reloaded also after "取消".
+    reloadList(ADOQueryLaiWang, QStringLiteral("N_ID"), dialog.recordNumber());
+    reloadList(ADOQueryFanKui, QStringLiteral("N_ID"),
+        ADOQueryFanKui->Active() && !ADOQueryFanKui->IsEmpty()
+            ? ADOQueryFanKui->FieldByName(QStringLiteral("N_ID")).Value()
+            : QVariant());
+}
+
+// A linked feedback row or quote stays.
+void CustomerPages::deleteLaiWang()
+{
+    if (!hasCurrentRow(ADOQueryLaiWang))
+        return;
+    const qint64 number = ADOQueryLaiWang->FieldByName(QStringLiteral("N_ID")).AsInteger();
+    deleteRow(ADOQueryLaiWang, QStringLiteral("delete from T_KH_TOCH where N_ID = %1").arg(number));
+}
+
+void CustomerPages::newFanKui()
+{
+    if (m_customerKey.isEmpty())
+        return;
+    TFrmCustomerFanKui dialog(this);
+    dialog.newFor(m_customerKey);
+    if (dialog.exec() == QDialog::Accepted)
+        reloadList(ADOQueryFanKui, QStringLiteral("N_ID"), dialog.recordKey());
+}
+
+void CustomerPages::modifyFanKui()
+{
+    if (!hasCurrentRow(ADOQueryFanKui))
+        return;
+    TFrmCustomerFanKui dialog(this);
+    if (!RunShowingFailure(this, QStringLiteral("读取数据失败！"), [&] { dialog.loadRow(*ADOQueryFanKui); }))
+        return;
+    if (dialog.exec() == QDialog::Accepted)
+        reloadList(ADOQueryFanKui, QStringLiteral("N_ID"), dialog.recordKey());
+}
+
+// A contact record that links to the row keeps its link.
+void CustomerPages::deleteFanKui()
+{
+    if (!hasCurrentRow(ADOQueryFanKui))
+        return;
+    const QString key = ADOQueryFanKui->FieldByName(QStringLiteral("N_ID")).AsString();
+    deleteRow(ADOQueryFanKui, QStringLiteral("delete from T_KH_STATE where N_ID = %1").arg(sqlQuote(key)));
 }
 
 QString CustomerPages::arrearsText(const ClientDataSet* sales, bool known)

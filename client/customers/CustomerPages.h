@@ -2,8 +2,11 @@
 // The page control under a customer register's card: the shown customer's
 // contacts, contact records, feedback, sales with the total owed,
 // opportunities and contract documents, each page with its list and, where
-// the page prints, its print button.
+// the page prints, its print button. The contacts, contact records and
+// feedback pages add, modify and delete rows of the shown customer through
+// their dialogs and reload their list afterwards.
 #include <QTabWidget>
+#include <QVariant>
 
 class QLabel;
 class QToolButton;
@@ -45,6 +48,16 @@ public:
     FormToolBar* ToolBarXSJH;
     FormToolBar* ToolBarWD;
 
+    QToolButton* ToolButtonNewPerson;
+    QToolButton* ToolButtonModPerson;
+    QToolButton* ToolButtonDelPerson;
+    QToolButton* ToolButtonNewLaiWang;
+    QToolButton* ToolButtonModLaiWang;
+    QToolButton* ToolButtonDelLaiWang;
+    QToolButton* ToolButtonNewFanKui;
+    QToolButton* ToolButtonModFanKui;
+    QToolButton* ToolButtonDelFanKui;
+
     QToolButton* ToolButtonPrintPerson;
     QToolButton* ToolButtonPrintLaiWang;
     QToolButton* ToolButtonPrintFanKui;
@@ -70,7 +83,32 @@ public:
     PrintMenu* PrintFanKui;
     PrintMenu* PrintSale;
 
+    // The page operations, on the shown customer (what the buttons run).
+    void newPerson();
+    void modifyPerson();
+    void deletePerson();
+    void newLaiWang();
+    void modifyLaiWang();
+    void deleteLaiWang();
+    void newFanKui();
+    void modifyFanKui();
+    void deleteFanKui();
+
 private:
+    void addRowButtons(FormToolBar* bar, const QString& suffix, QToolButton*& add, QToolButton*& modify,
+        QToolButton*& remove, void (CustomerPages::*onAdd)(), void (CustomerPages::*onModify)(),
+        void (CustomerPages::*onRemove)());
+    void updateRowButtons();
+    // Reloads one list of the shown customer, standing on the row whose
+    // `keyField` is `key` when given; a failure is shown.
+    void reloadList(ClientDataSet* list, const QString& keyField = {}, const QVariant& key = {});
+    // The select of a contacts, contact-record or feedback list for the shown customer.
+    QString detailListSql(const ClientDataSet* list) const;
+    // The current row of `list` when it has one (modify and delete need it).
+    static bool hasCurrentRow(const ClientDataSet* list);
+    // Asks, then deletes the current row of `list` with `statement`, and reloads it.
+    void deleteRow(ClientDataSet* list, const QString& statement);
+
     QWidget* addPage(const QString& name, const QString& title, FormToolBar*& toolBar, DataGrid*& grid,
         ClientDataSet* list);
     PrintMenu* addPrint(QToolButton* button, ClientDataSet* list, const QString& templateName, int firstItem);

@@ -40,16 +40,15 @@ QString errorText(lxw_error code)
     return QString::fromUtf8(lxw_strerror(code));
 }
 
-// A unique new file in the temporary folder whose name starts with the title.
 // A file name made of the title: characters a file name cannot hold become '_'.
-QString workbookFileName(const QString& title)
+QString exportFileName(const QString& title, const QString& suffix)
 {
     QString stem;
     for (const QChar c : title.left(60))
         stem += (c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u' ') ? c : u'_';
     if (stem.trimmed().isEmpty())
         stem = QStringLiteral("表格");
-    return stem + QStringLiteral(".xlsx");
+    return stem + suffix;
 }
 
 // This user's own settings of the programs (not the shared ServerIP.ini).
@@ -201,17 +200,27 @@ bool writeGridXlsx(const DataGrid* grid, const QString& title, const QString& pa
     return true;
 }
 
+QString askExportPath(QWidget* owner, const QString& caption, const QString& title, const QString& suffix,
+    const QString& filter)
+{
+    QString path = Dialogs::saveFileName(
+        owner, caption, QDir(lastExportFolder()).filePath(exportFileName(title, suffix)), filter);
+    if (path.isEmpty())
+        return {};
+    if (!path.endsWith(suffix, Qt::CaseInsensitive))
+        path += suffix;
+    userSettings().setValue(kLastFolderKey, QFileInfo(path).absolutePath());
+    return path;
+}
+
 void GridToExcel(DataGrid* grid, const QString& title, QWidget* owner)
 {
     if (!grid)
         return;
-    QString path = Dialogs::saveFileName(owner, QStringLiteral("导到Excel"),
-        QDir(lastExportFolder()).filePath(workbookFileName(title)), QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    const QString path = askExportPath(owner, QStringLiteral("导到Excel"), title, QStringLiteral(".xlsx"),
+        QStringLiteral("Excel 工作簿 (*.xlsx)"));
     if (path.isEmpty())
         return; // the user chose not to save
-    if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        path += QStringLiteral(".xlsx");
-    userSettings().setValue(kLastFolderKey, QFileInfo(path).absolutePath());
     QString error;
     bool written = false;
     {

@@ -13,6 +13,13 @@ class DataGrid;
 // so and where the file is. Nothing is written when the user cancels.
 void GridToExcel(DataGrid* grid, const QString& title, QWidget* owner);
 
+// Asks where to save an export of `title` (a file name made of it plus
+// `suffix`, e.g. ".xlsx"), starting in the folder of the last export, and
+// remembers the folder chosen. The path ends in `suffix`; empty when the user
+// cancels.
+QString askExportPath(QWidget* owner, const QString& caption, const QString& title, const QString& suffix,
+    const QString& filter);
+
 // Writes the workbook to path without opening it: one sheet named after the
 // title, the visible columns' titles in the first row, then one row per data-set
 // row as the grid shows it (numbers as numbers in the column's format). False

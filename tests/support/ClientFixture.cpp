@@ -71,6 +71,22 @@ bool ClientFixture::connectClient()
     return true;
 }
 
+bool ClientFixture::logInAsAdmin()
+{
+    if (!connectClient())
+        return false;
+    try {
+        m_dataModule.callServer(QStringLiteral("SetZT"), { QStringLiteral("1") });
+    } catch (const DataError& error) {
+        m_error = error.message();
+        return false;
+    }
+    LoginUserName = QStringLiteral("admin");
+    LoginUserCode = QStringLiteral("1");
+    ProviderName = QStringLiteral("DataSetProvider1");
+    return true;
+}
+
 bool ClientFixture::probe(const QString& zt)
 {
     if (!m_probe.isConnected() && !m_probe.connectToServer(m_server->host(), m_server->port())) {
@@ -100,6 +116,13 @@ bool ClientFixture::run(const QString& zt, const QString& sql, const QString& pr
         return true;
     m_error = m_probe.errorString();
     return false;
+}
+
+QString ClientFixture::value(const QString& sql, const QString& provider)
+{
+    const RowSet rows = read(QStringLiteral("1"), sql, provider);
+    return rows.rows.isEmpty() || rows.rows.first().isEmpty() ? QString()
+                                                              : valueText(rows.rows.first().first());
 }
 
 bool ClientFixture::addAccountSet(int number, const QString& name)

@@ -32,11 +32,17 @@ public:
     // Connects the data module as the login does: GetClient "In", SetZT "0".
     bool connectClient();
 
+    // connectClient, then account set 1 selected and the login state of user
+    // admin (code 1) with the query forms' provider, as after a login.
+    bool logInAsAdmin();
+
     // Statements through the fixture's own connection; `zt` selects the account set.
     RowSet read(
         const QString& zt, const QString& sql, const QString& provider = QStringLiteral("DataSetProvider1"));
     bool run(
         const QString& zt, const QString& sql, const QString& provider = QStringLiteral("DataSetProvider1"));
+    // The first cell of `sql` on account set 1 as text; empty when there is no row.
+    QString value(const QString& sql, const QString& provider = QStringLiteral("DataSetProvider1"));
     // Account set `number` named `name`: a copy of account set 1, listed in ZT,
     // whose DH row 'WHICH' holds its number, so a query tells the databases apart.
     bool addAccountSet(int number, const QString& name);
