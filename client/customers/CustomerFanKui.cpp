@@ -142,7 +142,8 @@ void TFrmCustomerFanKui::store()
         .set(QStringLiteral("D_DATE"), by.date);
     ClientDataSet& command = *frmDataModule->ADOQryComm;
     if (!m_recordKey.isEmpty()) {
-        ExecSQLText(command, row.updateOf(QStringLiteral("T_KH_STATE"), QStringLiteral("N_ID = ") + sqlQuote(m_recordKey)));
+        ExecSQLText(command,
+            row.updateOf(QStringLiteral("T_KH_STATE"), QStringLiteral("N_ID = ") + sqlQuote(m_recordKey)));
         return;
     }
     // Key, row and the contact record's link together: all or nothing.

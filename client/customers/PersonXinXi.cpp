@@ -170,7 +170,8 @@ void TFrmPersonXinXi::store()
         .set(QStringLiteral("N_YB"), LabeledEditYouBian->text());
     ClientDataSet& command = *frmDataModule->ADOQryComm;
     if (!m_recordKey.isEmpty()) {
-        ExecSQLText(command, row.updateOf(QStringLiteral("T_KH_OTHER"), QStringLiteral("N_ID = ") + sqlQuote(m_recordKey)));
+        ExecSQLText(command,
+            row.updateOf(QStringLiteral("T_KH_OTHER"), QStringLiteral("N_ID = ") + sqlQuote(m_recordKey)));
         return;
     }
     // The key and the row in one transaction: a refused insert takes no number.

@@ -161,7 +161,8 @@ void TFrmCustomerMessage::writeMessage(const QString& active, const QString& whe
         QStringLiteral("select N_ID from T_KH_ACTION where N_ID = ") + sqlQuote(m_number));
     if (frmDataModule->ADOQryComm2->IsEmpty())
         throw DataError(QStringLiteral("提醒 %1 已不存在（可能已被删除）。").arg(m_number));
-    ExecSQLText(comm, row.updateOf(QStringLiteral("T_KH_ACTION"), QStringLiteral("N_ID = ") + sqlQuote(m_number)));
+    ExecSQLText(
+        comm, row.updateOf(QStringLiteral("T_KH_ACTION"), QStringLiteral("N_ID = ") + sqlQuote(m_number)));
     WriteLog(kLogSubsystem, QStringLiteral("修改客户提醒") + m_number, QStringLiteral("修改"));
 }
 

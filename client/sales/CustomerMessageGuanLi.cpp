@@ -12,6 +12,7 @@
 #include "common/grid/DataGrid.h"
 #include "common/grid/GridFormat.h"
 #include "common/kit/Picker.h"
+#include "common/pattern/FormToolBar.h"
 #include "common/ui/Dialogs.h"
 #include "common/ui/LabeledEdit.h"
 
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,15 +34,6 @@ namespace {
 const QString kLoadFailure = QStringLiteral("读取数据失败！");
 const char* const kFieldProperty = "field";
 
-QToolButton* topButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setAutoRaise(true);
-    return button;
-}
-
 ClientDataSet* listSet(const char* name, QObject* parent)
 {
     auto* set = new ClientDataSet(QLatin1String(name), parent);
@@ -50,7 +43,8 @@ ClientDataSet* listSet(const char* name, QObject* parent)
 }
 
 TFrmCustomerMessageGuanLi::TFrmCustomerMessageGuanLi(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint)
+    : QDialog(
+        parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint)
 {
     setObjectName(QStringLiteral("FrmCustomerMessageGuanLi"));
     setWindowTitle(QStringLiteral("客户提醒管理"));
@@ -61,12 +55,15 @@ TFrmCustomerMessageGuanLi::TFrmCustomerMessageGuanLi(QWidget* parent)
 
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
-    SpeedButtonQry = topButton("SpeedButtonQry", QStringLiteral("查询"), panel);
-    SpeedButtonADD = topButton("SpeedButtonADD", QStringLiteral("增加"), panel);
-    SpeedButtonDel = topButton("SpeedButtonDel", QStringLiteral("删除"), panel);
-    SpeedButtonMod = topButton("SpeedButtonMod", QStringLiteral("修改"), panel);
-    SpeedButtonQryMX = topButton("SpeedButtonQryMX", QStringLiteral("高级查询"), panel);
-    SpeedButtonclose = topButton("SpeedButtonclose", QStringLiteral("关闭"), panel);
+    auto* toolBar = new FormToolBar(panel);
+    SpeedButtonQry = toolBar->addButton(QStringLiteral("SpeedButtonQry"), QStringLiteral("查询"));
+    SpeedButtonADD
+        = toolBar->addButton(QStringLiteral("SpeedButtonADD"), QStringLiteral("增加"), QStyle::SP_FileIcon);
+    SpeedButtonDel = toolBar->addButton(QStringLiteral("SpeedButtonDel"), QStringLiteral("删除"));
+    SpeedButtonMod = toolBar->addButton(QStringLiteral("SpeedButtonMod"), QStringLiteral("修改"));
+    SpeedButtonQryMX = toolBar->addButton(
+        QStringLiteral("SpeedButtonQryMX"), QStringLiteral("高级查询"), QStyle::SP_FileDialogDetailedView);
+    SpeedButtonclose = toolBar->addButton(QStringLiteral("SpeedButtonclose"), QStringLiteral("关闭"));
     LabeledEditJIANC
         = new LabeledEdit(QStringLiteral("LabeledEditJIANC"), QStringLiteral("客户名称模糊查询："), panel);
     BitBtn1 = new QToolButton(panel);
@@ -85,11 +82,6 @@ TFrmCustomerMessageGuanLi::TFrmCustomerMessageGuanLi(QWidget* parent)
     RadioButton3 = new QRadioButton(QStringLiteral("显示全部提醒"), panel);
     RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
 
-    auto* buttonRow = new QHBoxLayout;
-    for (QToolButton* button :
-        { SpeedButtonQry, SpeedButtonADD, SpeedButtonDel, SpeedButtonMod, SpeedButtonQryMX, SpeedButtonclose })
-        buttonRow->addWidget(button);
-    buttonRow->addStretch(1);
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(LabeledEditJIANC->EditLabel());
     filterRow->addWidget(LabeledEditJIANC, 1);
@@ -103,7 +95,7 @@ TFrmCustomerMessageGuanLi::TFrmCustomerMessageGuanLi(QWidget* parent)
     filterRow->addWidget(RadioButton3);
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(6, 4, 6, 4);
-    panelLayout->addLayout(buttonRow);
+    panelLayout->addWidget(toolBar);
     panelLayout->addLayout(filterRow);
 
     DBGridEh1 = new DataGrid(this);
@@ -134,7 +126,8 @@ TFrmCustomerMessageGuanLi::TFrmCustomerMessageGuanLi(QWidget* parent)
     connect(BitBtn1, &QToolButton::clicked, this, &TFrmCustomerMessageGuanLi::chooseCustomer);
     for (QRadioButton* period : { RadioButton1, RadioButton2, RadioButton3 })
         connect(period, &QRadioButton::clicked, this, &TFrmCustomerMessageGuanLi::query);
-    connect(ClientDataSet1, &ClientDataSet::currentRowChanged, this, &TFrmCustomerMessageGuanLi::showCustomer);
+    connect(
+        ClientDataSet1, &ClientDataSet::currentRowChanged, this, &TFrmCustomerMessageGuanLi::showCustomer);
     connect(ClientDataSet1, &ClientDataSet::dataReset, this, &TFrmCustomerMessageGuanLi::showCustomer);
 
     query();
@@ -212,8 +205,9 @@ QString TFrmCustomerMessageGuanLi::listStatement() const
     bool whole = false;
     const int limit = ComboBox1->currentText().toInt(&whole);
     QString sql = whole ? QStringLiteral("select top ") + QString::number(limit) : QStringLiteral("select ");
-    sql += QStringLiteral(" T_KH_ACTION.*,N_KH_S_NAME from T_KH_ACTION left join T_KH_INFO on T_KH_INFO.N_ID = "
-                          "T_KH_ACTION.N_KH_ID_FK WHERE T_KH_ACTION.N_LOG = '主'");
+    sql += QStringLiteral(
+        " T_KH_ACTION.*,N_KH_S_NAME from T_KH_ACTION left join T_KH_INFO on T_KH_INFO.N_ID = "
+        "T_KH_ACTION.N_KH_ID_FK WHERE T_KH_ACTION.N_LOG = '主'");
     if (!LabeledEditJIANC->text().isEmpty())
         sql += QStringLiteral(" and T_KH_INFO.N_KH_S_NAME like ")
             + sqlQuote(u'%' + LabeledEditJIANC->text() + u'%');
@@ -263,8 +257,8 @@ void TFrmCustomerMessageGuanLi::showCustomer()
         }
         OpenSQLText(*ADOQueryPerson,
             QStringLiteral("select * from T_KH_OTHER where N_KH_ID_FK=") + sqlQuote(key) + u' ');
-        OpenSQLText(
-            *ADOQueryLaiWang, QStringLiteral("select * from T_KH_TOCH where N_KH_ID=") + sqlQuote(key) + u' ');
+        OpenSQLText(*ADOQueryLaiWang,
+            QStringLiteral("select * from T_KH_TOCH where N_KH_ID=") + sqlQuote(key) + u' ');
         OpenSQLText(*ADOQueryCustomer, QStringLiteral("select * from T_KH_INFO where N_ID=") + sqlQuote(key));
     });
     if (!read) {
@@ -301,12 +295,11 @@ void TFrmCustomerMessageGuanLi::modifyMessage()
 {
     if (!hasMessage())
         return;
-    const auto text = [this](const char* field) {
-        return ClientDataSet1->FieldByName(QLatin1String(field)).AsString();
-    };
+    const auto text
+        = [this](const char* field) { return ClientDataSet1->FieldByName(QLatin1String(field)).AsString(); };
     TFrmCustomerMessage entry(this);
-    entry.setMessage({ text("N_ID"), text("N_KH_ID_FK"), text("N_KH_S_NAME"), text("N_CONTET"), text("N_OBJECT"),
-        text("D_DATE"), text("N_ACCPET") == QLatin1String("是") });
+    entry.setMessage({ text("N_ID"), text("N_KH_ID_FK"), text("N_KH_S_NAME"), text("N_CONTET"),
+        text("N_OBJECT"), text("D_DATE"), text("N_ACCPET") == QLatin1String("是") });
     const QString number = text("N_ID");
     entry.exec();
     reopen(number);
@@ -320,10 +313,11 @@ void TFrmCustomerMessageGuanLi::deleteMessage()
         return;
     const QString number = ClientDataSet1->FieldByName(QStringLiteral("N_ID")).AsString();
     const bool deleted = RunShowingFailure(this, QStringLiteral("保存失败!"), [&] {
-        RunLogged(QStringLiteral("客户管理"), QStringLiteral("删除客户提醒") + number, QStringLiteral("删除"), [&] {
-            ExecSQLText(*frmDataModule->ADOQryComm,
-                QStringLiteral("delete from T_KH_ACTION where N_ID = ") + sqlQuote(number));
-        });
+        RunLogged(
+            QStringLiteral("客户管理"), QStringLiteral("删除客户提醒") + number, QStringLiteral("删除"), [&] {
+                ExecSQLText(*frmDataModule->ADOQryComm,
+                    QStringLiteral("delete from T_KH_ACTION where N_ID = ") + sqlQuote(number));
+            });
     });
     if (deleted)
         reopen();

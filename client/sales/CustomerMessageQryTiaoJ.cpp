@@ -100,8 +100,7 @@ QString TFrmCustomerMessageQryTiaoJ::statement() const
 void TFrmCustomerMessageQryTiaoJ::confirm()
 {
     const QString sql = statement();
-    if (RunShowingFailure(
-            this, QStringLiteral("查询失败！"), [&] { OpenSQLText(*m_messages, sql); }))
+    if (RunShowingFailure(this, QStringLiteral("查询失败！"), [&] { OpenSQLText(*m_messages, sql); }))
         accept();
 }
 

@@ -39,7 +39,8 @@ QPushButton* button(const char* name, const QString& caption, QWidget* parent)
 }
 
 TFrmKeHuYuYueTiXing::TFrmKeHuYuYueTiXing(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint)
+    : QDialog(
+        parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint)
 {
     g_list = this;
     setObjectName(QStringLiteral("FrmKeHuYuYueTiXing"));

@@ -52,8 +52,9 @@ private Q_SLOTS:
     {
         m_client = std::make_unique<ClientFixture>();
         QVERIFY2(m_client->isReady() && m_client->logInAsAdmin(), qPrintable(m_client->lastError()));
-        run(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_ID, N_KY_TYPE, N_KH_S_NAME, N_KH_NAME) values(%1, "
-                           "'C1', '集团客户', '甲', '甲公司')")
+        run(QStringLiteral(
+            "insert into T_KH_INFO(N_ID, N_KH_ID, N_KY_TYPE, N_KH_S_NAME, N_KH_NAME) values(%1, "
+            "'C1', '集团客户', '甲', '甲公司')")
                 .arg(sqlQuote(kCustomer)));
     }
 
@@ -87,10 +88,12 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("T_KH_OTHER")), 1);
         const QString key = value(QStringLiteral("select N_ID from T_KH_OTHER"));
         QCOMPARE(key.size(), 8);
-        QCOMPARE(value(QStringLiteral("select N_KH_NAME || '|' || N_POSITION || '|' || N_ZHIWU || '|' || N_QQ "
-                                      "|| '|' || N_KH_ID_FK || '|' || N_REG_NAME from T_KH_OTHER")),
+        QCOMPARE(
+            value(QStringLiteral("select N_KH_NAME || '|' || N_POSITION || '|' || N_ZHIWU || '|' || N_QQ "
+                                 "|| '|' || N_KH_ID_FK || '|' || N_REG_NAME from T_KH_OTHER")),
             QStringLiteral("王'五|采购部|经理|12345|%1|admin").arg(kCustomer));
-        QCOMPARE(value(QStringLiteral("select D_BIRTHDAY from T_KH_OTHER")).left(10), QStringLiteral("1980-02-29"));
+        QCOMPARE(value(QStringLiteral("select D_BIRTHDAY from T_KH_OTHER")).left(10),
+            QStringLiteral("1980-02-29"));
         QCOMPARE(m_pages->ADOQueryPerson->RecordCount(), 1);
         QVERIFY(m_pages->ToolButtonModPerson->isEnabled());
 
@@ -102,9 +105,11 @@ private Q_SLOTS:
             d->BtnSave->click();
         });
         m_pages->ToolButtonModPerson->click();
-        QCOMPARE(value(QStringLiteral("select N_ZHIWU || '|' || N_POSITION from T_KH_OTHER where N_ID = ") + sqlQuote(key)),
+        QCOMPARE(value(QStringLiteral("select N_ZHIWU || '|' || N_POSITION from T_KH_OTHER where N_ID = ")
+                     + sqlQuote(key)),
             QStringLiteral("总监|采购部"));
-        QCOMPARE(value(QStringLiteral("select count(*) from T_KH_OTHER where D_BIRTHDAY is null")), QStringLiteral("1"));
+        QCOMPARE(value(QStringLiteral("select count(*) from T_KH_OTHER where D_BIRTHDAY is null")),
+            QStringLiteral("1"));
 
         Dialogs::setNextAnswer(QMessageBox::No);
         m_pages->ToolButtonDelPerson->click();
@@ -173,7 +178,8 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("T_KH_STATE")), 1);
         const QString feedback = value(QStringLiteral("select N_ID from T_KH_STATE"));
         QCOMPARE(value(QStringLiteral("select N_XQ from T_KH_TOCH")), feedback);
-        QCOMPARE(value(QStringLiteral("select N_FK_NAME || '|' || N_TYPE || '|' || N_KH_ID_FK from T_KH_STATE")),
+        QCOMPARE(
+            value(QStringLiteral("select N_FK_NAME || '|' || N_TYPE || '|' || N_KH_ID_FK from T_KH_STATE")),
             QStringLiteral("服务慢|面谈反馈|") + kCustomer);
         QCOMPARE(m_pages->ADOQueryFanKui->RecordCount(), 1); // the feedback page shows it at once
 
@@ -282,8 +288,10 @@ private Q_SLOTS:
         }
         run(QStringLiteral("drop trigger refuse_detail"));
         QVERIFY(stayedOpen);
-        QVERIFY2(Dialogs::lastShown().text.contains(QStringLiteral("保存失败")), qPrintable(Dialogs::lastShown().text));
-        QVERIFY2(Dialogs::lastShown().text.contains(QStringLiteral("磁盘已满")), qPrintable(Dialogs::lastShown().text));
+        QVERIFY2(Dialogs::lastShown().text.contains(QStringLiteral("保存失败")),
+            qPrintable(Dialogs::lastShown().text));
+        QVERIFY2(Dialogs::lastShown().text.contains(QStringLiteral("磁盘已满")),
+            qPrintable(Dialogs::lastShown().text));
         QCOMPARE(count(table), 0);
         QCOMPARE(value(QStringLiteral("select group_concat(tableName || '=' || dh) from DH")), counter);
     }

@@ -5,6 +5,7 @@
 // customer card printed to PDF. Screenshots of every step go to
 // QXD_SCREENSHOT_DIR when it is set.
 #include "tests/org/OrgFixture.h"
+#include "tests/support/UserInput.h"
 
 #include "client/app/ClientEntries.h"
 #include "client/customers/Custome_set.h"
@@ -24,7 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -39,41 +39,6 @@
 using namespace qxd;
 
 namespace {
-
-// Runs `steps` inside the next modal T. Whatever the steps left open is closed
-// afterwards, so a failed check never leaves the test waiting on a dialog.
-template <class T> void insideModal(std::function<void(T*)> steps)
-{
-    whenModal<T>([steps](T* dialog) {
-        QPointer<T> open(dialog);
-        steps(dialog);
-        if (open && open->isVisible())
-            open->done(QDialog::Rejected);
-    });
-}
-
-// Chinese text arrives from the input method as one committed string, not as key presses.
-void typeChinese(QWidget* box, const QString& text)
-{
-    box->setFocus();
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(box, &commit);
-}
-
-void click(QAbstractButton* button)
-{
-    QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// Chooses an entry of a list box as a user does: from the list, not by typing.
-void choose(QComboBox* box, const QString& entry)
-{
-    const int index = box->findText(entry);
-    QVERIFY2(index >= 0, qPrintable(box->objectName() + QStringLiteral(" lacks ") + entry));
-    box->setCurrentIndex(index);
-}
 
 void pickSalesperson(const QString& name, bool picture = false)
 {

@@ -31,8 +31,8 @@ private:
     void run(const QString& sql) { QVERIFY2(m_client->run(QStringLiteral("1"), sql), qPrintable(sql)); }
     // An appointment reminded `daysAhead` (I_TX_DAY) days ahead, every `every`
     // (I_TX_PL) days; `onlyAuthor` is B_CURRENT; an empty `signOff` stores NULL.
-    void add(const QString& number, const QDate& date, int daysAhead = 1, int every = 1, bool onlyAuthor = false,
-        const QString& author = QStringLiteral("1"), const QString& signOff = {})
+    void add(const QString& number, const QDate& date, int daysAhead = 1, int every = 1,
+        bool onlyAuthor = false, const QString& author = QStringLiteral("1"), const QString& signOff = {})
     {
         run(QStringLiteral("insert into T_KH_YUYUE(N_ID, D_YY_DATE, N_TITLE, I_TX_DAY, I_TX_PL, B_CURRENT, "
                            "N_QS_ID_FK, N_REG_ID_FK) values(%1, %2, '回访', %3, %4, %5, %6, %7)")
@@ -86,28 +86,40 @@ private Q_SLOTS:
         const QString open;
         const QString signedOff = QStringLiteral("已签收");
         QTest::newRow("on the day") << now << today << 1 << 1 << false << me << open << me << true;
-        QTest::newRow("one day ahead") << now << today.addDays(1) << 1 << 1 << false << me << open << me << true;
-        QTest::newRow("two days ahead, remind one") << now << today.addDays(2) << 1 << 1 << false << me << open << me << false;
-        QTest::newRow("three ahead, every 2 from 3") << now << today.addDays(3) << 3 << 2 << false << me << open << me << true;
-        QTest::newRow("two ahead, every 2 from 3") << now << today.addDays(2) << 3 << 2 << false << me << open << me << false;
-        QTest::newRow("one ahead, every 2 from 3") << now << today.addDays(1) << 3 << 2 << false << me << open << me << true;
-        QTest::newRow("a day late, every day") << now << today.addDays(-1) << 1 << 1 << false << me << open << me << true;
-        QTest::newRow("a day late, every 2 from 3") << now << today.addDays(-1) << 3 << 2 << false << me << open << me << false;
-        QTest::newRow("two late, every 2 from 2") << now << today.addDays(-2) << 2 << 2 << false << me << open << me << true;
+        QTest::newRow("one day ahead")
+            << now << today.addDays(1) << 1 << 1 << false << me << open << me << true;
+        QTest::newRow("two days ahead, remind one")
+            << now << today.addDays(2) << 1 << 1 << false << me << open << me << false;
+        QTest::newRow("three ahead, every 2 from 3")
+            << now << today.addDays(3) << 3 << 2 << false << me << open << me << true;
+        QTest::newRow("two ahead, every 2 from 3")
+            << now << today.addDays(2) << 3 << 2 << false << me << open << me << false;
+        QTest::newRow("one ahead, every 2 from 3")
+            << now << today.addDays(1) << 3 << 2 << false << me << open << me << true;
+        QTest::newRow("a day late, every day")
+            << now << today.addDays(-1) << 1 << 1 << false << me << open << me << true;
+        QTest::newRow("a day late, every 2 from 3")
+            << now << today.addDays(-1) << 3 << 2 << false << me << open << me << false;
+        QTest::newRow("two late, every 2 from 2")
+            << now << today.addDays(-2) << 2 << 2 << false << me << open << me << true;
         QTest::newRow("never reminded") << now << today << 1 << 0 << false << me << open << me << false;
         QTest::newRow("signed off") << now << today << 1 << 1 << false << me << signedOff << me << false;
-        QTest::newRow("not signed off, stated") << now << today << 1 << 1 << false << me << QStringLiteral("未签收") << me << true;
+        QTest::newRow("not signed off, stated")
+            << now << today << 1 << 1 << false << me << QStringLiteral("未签收") << me << true;
         QTest::newRow("only author, I am") << now << today << 1 << 1 << true << me << open << me << true;
-        QTest::newRow("only author, I am not") << now << today << 1 << 1 << true << other << open << me << false;
-        QTest::newRow("everybody, other author") << now << today << 1 << 1 << false << other << open << me << true;
-        QTest::newRow("across a month end") << QStringLiteral("2026-01-31 23:00:00") << QDate(2026, 2, 1) << 1 << 1
-                                            << false << me << open << me << true;
-        QTest::newRow("across a year end") << QStringLiteral("2026-12-31 23:59:59") << QDate(2027, 1, 1) << 1 << 1
-                                           << false << me << open << me << true;
-        QTest::newRow("year end, too far") << QStringLiteral("2026-12-31 23:59:59") << QDate(2027, 1, 3) << 1 << 1
-                                           << false << me << open << me << false;
-        QTest::newRow("leap day, seven ahead every 7") << QStringLiteral("2028-02-22 08:00:00") << QDate(2028, 2, 29)
-                                                       << 7 << 7 << false << me << open << me << true;
+        QTest::newRow("only author, I am not")
+            << now << today << 1 << 1 << true << other << open << me << false;
+        QTest::newRow("everybody, other author")
+            << now << today << 1 << 1 << false << other << open << me << true;
+        QTest::newRow("across a month end") << QStringLiteral("2026-01-31 23:00:00") << QDate(2026, 2, 1) << 1
+                                            << 1 << false << me << open << me << true;
+        QTest::newRow("across a year end") << QStringLiteral("2026-12-31 23:59:59") << QDate(2027, 1, 1) << 1
+                                           << 1 << false << me << open << me << true;
+        QTest::newRow("year end, too far") << QStringLiteral("2026-12-31 23:59:59") << QDate(2027, 1, 3) << 1
+                                           << 1 << false << me << open << me << false;
+        QTest::newRow("leap day, seven ahead every 7")
+            << QStringLiteral("2028-02-22 08:00:00") << QDate(2028, 2, 29) << 7 << 7 << false << me << open
+            << me << true;
     }
     void condition()
     {
@@ -170,16 +182,17 @@ private Q_SLOTS:
         whenModal<TFrmKeHuYuYue>([&](TFrmKeHuYuYue* card) {
             shown = card->shownKey();
             onlyHelpAndClose = card->ToolButton1->isEnabled() && card->ToolBtnClose->isEnabled();
-            for (QToolButton* b : { card->ToolBtnFirst, card->ToolBtnPrior, card->ToolBtnNext, card->ToolBtnLast,
-                     card->ToolBtnNew, card->ToolBtnMod, card->ToolBtnDel, card->ToolBtnSave, card->ToolBtnCancel,
-                     card->ToolBtnPrint })
+            for (QToolButton* b : { card->ToolBtnFirst, card->ToolBtnPrior, card->ToolBtnNext,
+                     card->ToolBtnLast, card->ToolBtnNew, card->ToolBtnMod, card->ToolBtnDel,
+                     card->ToolBtnSave, card->ToolBtnCancel, card->ToolBtnPrint })
                 onlyHelpAndClose = onlyHelpAndClose && !b->isEnabled();
             card->ToolBtnClose->click();
         });
         list.Button4->click();
         QCOMPARE(shown, QStringLiteral("YY00000002"));
         QVERIFY(onlyHelpAndClose);
-        QCOMPARE(list.ADOQryTotal->FieldByName(QStringLiteral("N_ID")).AsString(), QStringLiteral("YY00000002"));
+        QCOMPARE(
+            list.ADOQryTotal->FieldByName(QStringLiteral("N_ID")).AsString(), QStringLiteral("YY00000002"));
     }
 };
 

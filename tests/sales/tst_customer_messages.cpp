@@ -66,9 +66,11 @@ private Q_SLOTS:
         m_client = std::make_unique<ClientFixture>();
         QVERIFY2(m_client->isReady() && m_client->logInAsAdmin(), qPrintable(m_client->lastError()));
         run(QStringLiteral("insert into YH(YHCODE, YHMC, YHMM) values(2, 'lisi', '')"));
-        run(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_ID, N_KH_S_NAME, N_KY_TYPE, N_STATE) values "
-                           "('KH1', 'C1', '甲公司', '集团客户', '正常'), ('KH2', 'C2', '乙商行', '个人客户', '流失')"));
-        run(QStringLiteral("insert into T_KH_OTHER(N_ID, N_KH_ID_FK, N_KH_NAME) values('00000001', 'KH1', '王五')"));
+        run(QStringLiteral(
+            "insert into T_KH_INFO(N_ID, N_KH_ID, N_KH_S_NAME, N_KY_TYPE, N_STATE) values "
+            "('KH1', 'C1', '甲公司', '集团客户', '正常'), ('KH2', 'C2', '乙商行', '个人客户', '流失')"));
+        run(QStringLiteral(
+            "insert into T_KH_OTHER(N_ID, N_KH_ID_FK, N_KH_NAME) values('00000001', 'KH1', '王五')"));
     }
 
     void init()
@@ -97,8 +99,9 @@ private Q_SLOTS:
         QVERIFY(entry.save());
         const QString number = entry.number();
         QVERIFY2(number.startsWith(QStringLiteral("TX")) && number.size() == 10, qPrintable(number));
-        QCOMPARE(value(QStringLiteral("select N_CONTET || '|' || N_OBJECT || '|' || D_DATE || '|' || N_ACCPET || "
-                                      "'|' || N_LOG || '|' || N_REG_NAME from T_KH_ACTION")),
+        QCOMPARE(
+            value(QStringLiteral("select N_CONTET || '|' || N_OBJECT || '|' || D_DATE || '|' || N_ACCPET || "
+                                 "'|' || N_LOG || '|' || N_REG_NAME from T_KH_ACTION")),
             QStringLiteral("回访'合同|lisi|2026-12-31 23:59:58|是|主|admin"));
 
         TFrmCustomerMessage again;
@@ -107,10 +110,13 @@ private Q_SLOTS:
         QCOMPARE(again.DBDateTimeEditEh1->dateTime(), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)));
         again.CheckBox1->setChecked(false);
         QVERIFY(again.save());
-        QCOMPARE(value(QStringLiteral("select N_CONTET || '|' || N_ACCPET || '|' || N_KH_ID_FK from T_KH_ACTION")),
+        QCOMPARE(
+            value(QStringLiteral("select N_CONTET || '|' || N_ACCPET || '|' || N_KH_ID_FK from T_KH_ACTION")),
             QStringLiteral("改|否|KH1"));
-        for (const QString& remark : { QStringLiteral("新增客户提醒") + number, QStringLiteral("修改客户提醒") + number })
-            QCOMPARE(value(QStringLiteral("select count(*) from LogFile where Remark = %1 and Table_CZ = '客户管理'")
+        for (const QString& remark :
+            { QStringLiteral("新增客户提醒") + number, QStringLiteral("修改客户提醒") + number })
+            QCOMPARE(value(QStringLiteral(
+                               "select count(*) from LogFile where Remark = %1 and Table_CZ = '客户管理'")
                                .arg(sqlQuote(remark)),
                          QStringLiteral("DataSetProviderLogFile")),
                 QStringLiteral("1"));
@@ -150,7 +156,8 @@ private Q_SLOTS:
 
         form.RadioButton2->click();
         QCOMPARE(listed(form),
-            (QStringList { QStringLiteral("TX00000003"), QStringLiteral("TX00000002"), QStringLiteral("TX00000001") }));
+            (QStringList {
+                QStringLiteral("TX00000003"), QStringLiteral("TX00000002"), QStringLiteral("TX00000001") }));
         form.RadioButton3->click();
         QCOMPARE(listed(form).size(), 4);
         form.ComboBox1->setCurrentText(QStringLiteral("2"));
@@ -222,7 +229,8 @@ private Q_SLOTS:
         save(QStringLiteral("lisi"), first, QStringLiteral("只给李四"));
         save(QStringLiteral("lisi"), first.addSecs(1), QStringLiteral("晚一秒"));
 
-        const KeHuMessage::Target target { m_client->server().host(), m_client->server().port(), QStringLiteral("1") };
+        const KeHuMessage::Target target { m_client->server().host(), m_client->server().port(),
+            QStringLiteral("1") };
         KeHuMessage admin(target, QStringLiteral("admin"));
         KeHuMessage lisi(target, QStringLiteral("lisi"));
         for (KeHuMessage* thread : { &admin, &lisi }) {
@@ -235,7 +243,8 @@ private Q_SLOTS:
         QTest::qWait(2500); // lisi's box stays open past the second message's time
         QCOMPARE(lisiDue.count(), 1);
         const QString lisiText = lisiDue.first().first().toString();
-        QVERIFY(lisiText.contains(QStringLiteral("大家开会")) && lisiText.contains(QStringLiteral("只给李四")));
+        QVERIFY(
+            lisiText.contains(QStringLiteral("大家开会")) && lisiText.contains(QStringLiteral("只给李四")));
         QVERIFY(!lisiText.contains(QStringLiteral("晚一秒")));
         lisi.acknowledge();
         QVERIFY(lisiDue.wait(3000));

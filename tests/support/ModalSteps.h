@@ -2,7 +2,9 @@
 // Answers to modal dialogs: a modal dialog blocks the test until something
 // answers it, so the answer is scheduled before the click that opens it.
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -28,6 +30,18 @@ template <class T> void whenModal(std::function<void(T*)> step)
             step(dialog);
     });
     poll->start(5);
+}
+
+// Runs `steps` inside the next modal T. Whatever the steps left open is closed
+// afterwards, so a failed check never leaves the test waiting on a dialog.
+template <class T> void insideModal(std::function<void(T*)> steps)
+{
+    whenModal<T>([steps](T* dialog) {
+        QPointer<T> open(dialog);
+        steps(dialog);
+        if (open && open->isVisible())
+            open->done(QDialog::Rejected);
+    });
 }
 
 } // namespace qxd
