@@ -32,6 +32,7 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -69,7 +70,8 @@ void pickCustomer(const QString& picture = {})
     insideModal<TFrmSelectCustomer>([picture](TFrmSelectCustomer* picker) {
         QTest::keyClicks(picker->LabeledEditJIANC, QStringLiteral("hxkj"));
         click(picker->ToolButtonChaXun);
-        QCOMPARE(columnTexts(picker->DBGridResult, QStringLiteral("N_KH_S_NAME")), QStringList { kShortName });
+        QCOMPARE(
+            columnTexts(picker->DBGridResult, QStringLiteral("N_KH_S_NAME")), QStringList { kShortName });
         picker->DBGridResult->selectRow(0);
         if (!picture.isEmpty())
             screenshot(picker, picture);
@@ -114,10 +116,11 @@ void TestBusinessWalkthrough::initTestCase()
     m_db = std::make_unique<OrgFixture>();
     QVERIFY2(m_db->isReady(), qPrintable(m_db->lastError()));
     // The customer, registered before; a second user of the program.
-    QVERIFY(m_db->run(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_ID, N_KY_TYPE, N_KH_S_NAME, N_KH_NAME, "
-                                     "N_STATE, N_LIANXIREN, N_TEL) values(%1, 'HX001', '集团客户', %2, %3, "
-                                     "'正常', '王建国', '010-6552 1234')")
-                          .arg(sqlQuote(kCustomerKey), sqlQuote(kShortName), sqlQuote(kFullName))));
+    QVERIFY(
+        m_db->run(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_ID, N_KY_TYPE, N_KH_S_NAME, N_KH_NAME, "
+                                 "N_STATE, N_LIANXIREN, N_TEL) values(%1, 'HX001', '集团客户', %2, %3, "
+                                 "'正常', '王建国', '010-6552 1234')")
+                      .arg(sqlQuote(kCustomerKey), sqlQuote(kShortName), sqlQuote(kFullName))));
     QVERIFY(m_db->run(QStringLiteral("insert into YH(YHCODE, YHMC, YHMM) values(2, 'lisi', '')")));
     m_window = new TfrmCustomerManagement(clientEntries());
     m_window->show();
@@ -134,8 +137,10 @@ void TestBusinessWalkthrough::contactsRecordsAndFeedback()
 {
     Dialogs::clearShown();
     const QList<Contact> contacts = {
-        { QStringLiteral("王建国"), QStringLiteral("男"), QStringLiteral("总经理"), QStringLiteral("13800138000") },
-        { QStringLiteral("李芳"), QStringLiteral("女"), QStringLiteral("采购主管"), QStringLiteral("13912345678") },
+        { QStringLiteral("王建国"), QStringLiteral("男"), QStringLiteral("总经理"),
+            QStringLiteral("13800138000") },
+        { QStringLiteral("李芳"), QStringLiteral("女"), QStringLiteral("采购主管"),
+            QStringLiteral("13912345678") },
     };
     const QString feedbackType = QStringLiteral("服务反馈");
     const QList<ContactRecord> records = {
@@ -227,13 +232,15 @@ void TestBusinessWalkthrough::contactsRecordsAndFeedback()
     QVERIFY(done);
 
     const QString customer = sqlQuote(kCustomerKey);
-    QCOMPARE(m_db->value(QStringLiteral("select group_concat(N_KH_NAME || ' ' || N_SEX || ' ' || N_ZHIWU, ',') "
-                                        "from (select * from T_KH_OTHER where N_KH_ID_FK = %1 order by N_ID)")
-                             .arg(customer)),
+    QCOMPARE(
+        m_db->value(QStringLiteral("select group_concat(N_KH_NAME || ' ' || N_SEX || ' ' || N_ZHIWU, ',') "
+                                   "from (select * from T_KH_OTHER where N_KH_ID_FK = %1 order by N_ID)")
+                        .arg(customer)),
         QStringLiteral("王建国 男 总经理,李芳 女 采购主管"));
     QCOMPARE(m_db->count(QStringLiteral("select count(*) from T_KH_TOCH where N_KH_ID = %1").arg(customer)),
         int(records.size()));
-    QCOMPARE(m_db->count(QStringLiteral("select count(*) from T_KH_STATE where N_KH_ID_FK = %1").arg(customer)),
+    QCOMPARE(
+        m_db->count(QStringLiteral("select count(*) from T_KH_STATE where N_KH_ID_FK = %1").arg(customer)),
         2);
     // The feedback record links to the feedback row entered from it, and only that one does.
     const QString linkedKey = m_db->value(
@@ -242,7 +249,8 @@ void TestBusinessWalkthrough::contactsRecordsAndFeedback()
     QCOMPARE(m_db->value(QStringLiteral("select group_concat(N_TYPE) from T_KH_TOCH where N_XQ = %1")
                              .arg(sqlQuote(linkedKey))),
         feedbackType);
-    QCOMPARE(m_db->count(QStringLiteral("select count(*) from T_KH_TOCH where N_XQ is not null and N_XQ <> ''")),
+    QCOMPARE(
+        m_db->count(QStringLiteral("select count(*) from T_KH_TOCH where N_XQ is not null and N_XQ <> ''")),
         1);
     QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::lastShown().text));
 }
