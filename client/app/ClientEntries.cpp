@@ -4,6 +4,7 @@
 #include "client/app/login_c.h"
 #include "client/customers/Custome_set.h"
 #include "client/customers/CustomerXinXi.h"
+#include "client/documents/customer_nbwd_Main.h"
 #include "client/main/ApplicationEvents.h"
 #include "client/main/CustomerManagement.h"
 #include "client/main/PluginCall.h"
@@ -76,7 +77,8 @@ QList<MainEntry> clientEntries()
             opens<TFrmKeHuYuYue>() },
         { QStringLiteral("N35"), business, QStringLiteral("客户提醒"), P::Add, QStringLiteral("icon_bell"), {},
             opens<TFrmCustomerMessageGuanLi>() },
-        { QStringLiteral("N28"), entry, QStringLiteral("内部文档管理"), P::Add, QStringLiteral("icon_folder") },
+        { QStringLiteral("N28"), entry, QStringLiteral("内部文档管理"), P::Add, QStringLiteral("icon_folder"), {},
+            opens<Tfrmcustomer_nbwd_Main>() },
         { QStringLiteral("NCustomerQry"), query, QStringLiteral("客户信息查询"), P::Query, QStringLiteral("tab_query") },
         { QStringLiteral("NBusinessQry"), query, QStringLiteral("客户预约查询"), P::Query, QStringLiteral("icon_calendar"), {},
             opens<TfrmKeHuYuYueQry>() },

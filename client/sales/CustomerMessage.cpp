@@ -71,10 +71,7 @@ TFrmCustomerMessage::TFrmCustomerMessage(QWidget* parent)
     fields->addRow(QStringLiteral("提醒对象："), ComboBox1);
     fields->addRow(QStringLiteral("提醒时间："), DBDateTimeEditEh1);
     fields->addRow(QString(), CheckBox1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    auto* buttons = rightAlignedButtons({ Button1, Button2 });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox1, 1);
     layout->addLayout(buttons);

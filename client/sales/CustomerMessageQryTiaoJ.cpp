@@ -56,10 +56,7 @@ TFrmCustomerMessageQryTiaoJ::TFrmCustomerMessageQryTiaoJ(QWidget* parent, Client
     fields->addRow(QStringLiteral("客户类型："), ComboBoxType);
     fields->addRow(QStringLiteral("客户状态："), ComboBoxState);
     fields->addRow(QStringLiteral("客户阶段："), ComboBox1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    auto* buttons = rightAlignedButtons({ Button1, Button2 });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);

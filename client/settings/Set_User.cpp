@@ -48,10 +48,7 @@ QWidget* buildPage(QTabWidget* pages, const char* name, const QString& caption,
         edit->setMinimumWidth(200);
         fields->addRow(edit->EditLabel(), edit);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
+    auto* buttons = rightAlignedButtons({ ok, close });
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(fields);
     layout->addStretch(1);

@@ -1,5 +1,6 @@
 #include "server/core/HeadlessServer.h"
 
+#include "server/core/DailyBackup.h"
 #include "server/core/ServerRuntime.h"
 #include "server/core/StopSignals.h"
 
@@ -38,7 +39,7 @@ void beginShutdown(OrderlyShutdown* shutdown, int signalNumber)
 
 int runHeadlessServer(const QString& programFolder)
 {
-    SingleInstance instance(QStringLiteral("QXD_ZIDE_Ser"));
+    SingleInstance instance(serverMutexName());
     if (!instance.acquire()) {
         logServerLine(QStringLiteral("客户管理服务端已经运行（锁文件 %1），这一份不再启动")
                           .arg(instance.lockFilePath()));
@@ -67,6 +68,9 @@ int runHeadlessServer(const QString& programFolder)
         logServerLine(error);
         return 1;
     }
+    DailyBackup dailyBackup(programFolder);
+    QObject::connect(&dailyBackup, &DailyBackup::notice, &dailyBackup, &logServerLine);
+    dailyBackup.start();
     return QCoreApplication::exec();
 }
 

@@ -25,6 +25,26 @@ quint16 notifyPortFromIni(const QString& programFolder, QString* warning)
     return notifyPort(iniIn(programFolder), warning);
 }
 
+qint64 maxDocumentBytesFromIni(const QString& programFolder, QString* warning)
+{
+    const ServerIni ini = iniIn(programFolder);
+    const QString key = QStringLiteral("maxsizemb");
+    constexpr qint64 megabyte = 1024 * 1024;
+    if (!ini.contains(QStringLiteral("document"), key))
+        return kDefaultMaxDocumentMegabytes * megabyte;
+    const QString text = ini.value(QStringLiteral("document"), key).trimmed();
+    bool ok = false;
+    const qint64 megabytes = text.toLongLong(&ok);
+    // Up to 1 TB: larger values are typing errors, not documents.
+    if (ok && megabytes > 0 && megabytes <= 1024 * 1024)
+        return megabytes * megabyte;
+    if (warning)
+        *warning = QStringLiteral("ServerIP.ini 中 [document] maxsizemb 的值“%1”不是正整数，按 %2 MB 处理")
+                       .arg(text)
+                       .arg(kDefaultMaxDocumentMegabytes);
+    return kDefaultMaxDocumentMegabytes * megabyte;
+}
+
 bool checkBaseDatabase(const QString& programFolder, QString* error)
 {
     JetDatabase base;
@@ -32,6 +52,33 @@ bool checkBaseDatabase(const QString& programFolder, QString* error)
         return true;
     *error = base.errorString();
     return false;
+}
+
+// ---- daily backup ----
+BackupSchedule backupScheduleFromIni(const QString& programFolder, QString* warning)
+{
+    const ServerIni ini = iniIn(programFolder);
+    const QString section = QStringLiteral("backup");
+    BackupSchedule schedule;
+    QStringList passedOver;
+    const QString folder = ini.value(section, QStringLiteral("folder")).trimmed();
+    if (!folder.isEmpty())
+        schedule.folder = QDir::cleanPath(QDir(programFolder).absoluteFilePath(folder));
+    const QString keep = ini.value(section, QStringLiteral("keep")).trimmed();
+    bool ok = false;
+    if (const int n = keep.toInt(&ok); ok && n >= 1 && n <= 1000)
+        schedule.keep = n;
+    else if (!keep.isEmpty())
+        passedOver << QStringLiteral("keep=%1（应为 1 到 1000）").arg(keep);
+    const QString time = ini.value(section, QStringLiteral("time")).trimmed();
+    if (const QTime t = QTime::fromString(time, QStringLiteral("H:mm")); t.isValid())
+        schedule.time = t;
+    else if (!time.isEmpty())
+        passedOver << QStringLiteral("time=%1（应为 时:分，如 02:00）").arg(time);
+    if (warning && !passedOver.isEmpty())
+        *warning = QStringLiteral("ServerIP.ini 的 [backup] 中 %1 无法使用，改用默认值")
+                       .arg(passedOver.join(u'，'));
+    return schedule;
 }
 
 } // namespace qxd

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QTime>
 
 namespace qxd {
 
@@ -11,7 +12,25 @@ quint16 serverPortFromIni(const QString& programFolder, QString* warning = nullp
 // not there; likewise with a *warning for a value that is not a port.
 quint16 notifyPortFromIni(const QString& programFolder, QString* warning = nullptr);
 
+// Document store: the largest document a client may store, in bytes: key
+// `maxsizemb` of section `document` (whole megabytes), 512 MB when it is not
+// there. A value that is not a positive whole number gives the default and a *warning.
+constexpr qint64 kDefaultMaxDocumentMegabytes = 512;
+qint64 maxDocumentBytesFromIni(const QString& programFolder, QString* warning = nullptr);
+
 // Opens and closes the base database once, as the server's start check.
 bool checkBaseDatabase(const QString& programFolder, QString* error);
+
+// ---- daily backup ----
+// Section `backup`: `folder` (absolute, or relative to the program folder;
+// without it there is no daily backup), `keep` (how many dated backups stay,
+// 7 by default) and `time` (HH:mm, 02:00 by default). A value that cannot be
+// used gives the default and a *warning.
+struct BackupSchedule {
+    QString folder; // absolute; empty: no daily backup
+    int keep = 7;
+    QTime time = QTime(2, 0);
+};
+BackupSchedule backupScheduleFromIni(const QString& programFolder, QString* warning = nullptr);
 
 } // namespace qxd

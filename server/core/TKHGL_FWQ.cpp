@@ -1,6 +1,7 @@
 #include "server/core/TKHGL_FWQ.h"
 
 #include "server/core/AccountSetFiles.h"
+#include "server/core/ServerSettings.h"
 #include "server/core/ServerState.h"
 
 #include "common/core/DateText.h"
@@ -17,7 +18,7 @@ const QString kProviderComm = QStringLiteral("DataSetProvider1");
 const QString kProviderLog = QStringLiteral("DataSetProviderLogFile");
 const QString kProviderBase = QStringLiteral("DataSetProviderBase");
 
-enum class Arg { Text, Bytes, Integer };
+enum class Arg { Text, Bytes, Integer, Map };
 
 // Converts an argument as a dispatch call would: a whole number is accepted for
 // a text and a text holding a whole number for a number. False when it does not fit.
@@ -33,6 +34,9 @@ bool convertArgument(const QCborValue& value, Arg kind, QCborValue* converted)
     case Arg::Bytes:
         *converted = value;
         return value.isByteArray();
+    case Arg::Map:
+        *converted = value;
+        return value.isMap();
     case Arg::Integer: {
         bool ok = value.isInteger();
         const qint64 number = ok ? value.toInteger() : value.toString().trimmed().toLongLong(&ok);
@@ -52,6 +56,8 @@ QString argumentKindName(Arg kind)
         return QStringLiteral("字节数组");
     case Arg::Integer:
         return QStringLiteral("整数");
+    case Arg::Map:
+        return QStringLiteral("列表");
     }
     return {};
 }
@@ -104,6 +110,63 @@ const QList<TKHGL_FWQ::Method>& TKHGL_FWQ::methods()
             [](TKHGL_FWQ& o, A a, QCborValue* r) {
                 return o.NextBillNo(a[0].toString(), a[1].toInteger(), a[2].toString(), r);
             } },
+        { QStringLiteral("BeginUpload"), { Arg::Text, Arg::Integer },
+            [](TKHGL_FWQ& o, A a, QCborValue* r) {
+                qint64 id = 0;
+                const bool ok
+                    = o.documentResult(o.m_documents.beginUpload(a[0].toString(), a[1].toInteger(), &id));
+                *r = id;
+                return ok;
+            } },
+        { QStringLiteral("UploadChunk"), { Arg::Integer, Arg::Integer, Arg::Bytes },
+            [](TKHGL_FWQ& o, A a, QCborValue* r) {
+                qint64 received = 0;
+                const bool ok = o.documentResult(o.m_documents.uploadChunk(
+                    a[0].toInteger(), a[1].toInteger(), a[2].toByteArray(), &received));
+                *r = received;
+                return ok;
+            } },
+        { QStringLiteral("FinishUpload"), { Arg::Integer, Arg::Text, Arg::Text, Arg::Map },
+            [](TKHGL_FWQ& o, A a, QCborValue* r) {
+                QString path;
+                const bool ok = o.documentResult(o.m_documents.finishUpload(
+                    a[0].toInteger(), a[1].toString(), a[2].toString(), a[3].toMap(), &path));
+                *r = path;
+                return ok;
+            } },
+        { QStringLiteral("BeginDownload"), { Arg::Text },
+            [](TKHGL_FWQ& o, A a, QCborValue* r) {
+                QCborMap info;
+                const bool ok = o.documentResult(o.m_documents.beginDownload(a[0].toString(), &info));
+                *r = info;
+                return ok;
+            } },
+        { QStringLiteral("DownloadChunk"), { Arg::Integer, Arg::Integer },
+            [](TKHGL_FWQ& o, A a, QCborValue* r) {
+                QByteArray bytes;
+                const bool ok = o.documentResult(
+                    o.m_documents.downloadChunk(a[0].toInteger(), a[1].toInteger(), &bytes));
+                *r = bytes;
+                return ok;
+            } },
+        { QStringLiteral("EndDownload"), { Arg::Integer },
+            [](TKHGL_FWQ& o, A a, QCborValue* r) {
+                QString sha256;
+                const bool ok = o.documentResult(o.m_documents.endDownload(a[0].toInteger(), &sha256));
+                *r = sha256;
+                return ok;
+            } },
+        { QStringLiteral("CancelTransfer"), { Arg::Integer },
+            [](TKHGL_FWQ& o, A a, QCborValue*) {
+                return o.documentResult(o.m_documents.cancel(a[0].toInteger()));
+            } },
+        { QStringLiteral("DeleteDocument"), { Arg::Text },
+            [](TKHGL_FWQ& o, A a, QCborValue* r) {
+                QString notice;
+                const bool ok = o.documentResult(o.m_documents.deleteDocument(a[0].toString(), &notice));
+                *r = notice;
+                return ok;
+            } },
     };
     return table;
 }
@@ -111,6 +174,7 @@ const QList<TKHGL_FWQ::Method>& TKHGL_FWQ::methods()
 TKHGL_FWQ::TKHGL_FWQ(ServerState* state)
     : m_state(state)
     , m_store(state->programFolder())
+    , m_documents(m_store, ADOConnectionComm, maxDocumentBytesFromIni(state->programFolder()))
 {
 }
 
@@ -121,6 +185,7 @@ TKHGL_FWQ::~TKHGL_FWQ()
 
 void TKHGL_FWQ::closeConnections()
 {
+    m_documents.abortAll();
     closeDatabase(ADOConnectionComm);
     closeDatabase(ADOConnectionBase);
 }
@@ -323,6 +388,13 @@ bool TKHGL_FWQ::SendFile(const QString& PathName, QCborValue* result)
 bool TKHGL_FWQ::SaveFileHw(const QByteArray& HwStream, const QString& EName)
 {
     return m_store.save(EName, HwStream, &m_error);
+}
+
+bool TKHGL_FWQ::documentResult(bool ok)
+{
+    if (!ok)
+        m_error = m_documents.errorString();
+    return ok;
 }
 
 bool TKHGL_FWQ::NextBillNo(const QString& key, qint64 mode, const QString& yyyymmdd, QCborValue* result)

@@ -1,4 +1,5 @@
 #pragma once
+#include "server/core/DocumentStore.h"
 #include "server/core/FileStore.h"
 
 #include "server/engine/JetDatabase.h"
@@ -25,7 +26,8 @@ public:
 
     // {id, op:"open"|"exec"|"call", ...} -> {id, ok, ...}; see Protocol.h.
     QCborMap handle(const QCborMap& request);
-    // Rolls back open transactions and releases both databases.
+    // Drops unfinished document transfers, rolls back open transactions and
+    // releases both databases.
     void closeConnections();
 
 private:
@@ -50,6 +52,9 @@ private:
     bool GetDir(QCborValue* result);
     bool NextBillNo(const QString& key, qint64 mode, const QString& yyyymmdd, QCborValue* result);
 
+    // Documents of the store in chunks; see DocumentStore.
+    bool documentResult(bool ok);
+
     bool openDatabase(JetDatabase& connection, const QString& number);
     void closeDatabase(JetDatabase& connection);
     bool transactionWord(JetDatabase& connection, const QString& word);
@@ -59,6 +64,7 @@ private:
     FileStore m_store;
     JetDatabase ADOConnectionComm; // DataSetProvider1: the account set chosen by SetZT
     JetDatabase ADOConnectionBase; // DataSetProviderBase: open from ConnectBaseZT to FreeBaseZT
+    DocumentStore m_documents; // on ADOConnectionComm
     QString m_error;
 };
 

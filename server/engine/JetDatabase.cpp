@@ -121,18 +121,20 @@ bool JetDatabase::upgradeSchema()
         return fail(QStringLiteral("数据库连接没有打开"));
     if (!hasRow("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'T_KH_INFO'"))
         return true;
-    // Columns later versions added to the customer table, each with the script
+    // Columns later versions added to the account tables, each with the script
     // that adds it, its triggers, and its values for every row.
     static const struct {
+        const char* table;
         const char* column;
         const char* script;
     } upgrades[] = {
-        { "N_PY_KEY", "pinyin_key" },
-        { "N_SEARCH", "customer_search" },
+        { "T_KH_INFO", "N_PY_KEY", "pinyin_key" },
+        { "T_KH_INFO", "N_SEARCH", "customer_search" },
+        { "T_FILE", "N_FILE_NAME", "document_file_name" },
     };
     for (const auto& upgrade : upgrades) {
-        const QByteArray probe = QByteArray("SELECT 1 FROM pragma_table_info('T_KH_INFO') WHERE name = '")
-            + upgrade.column + "'";
+        const QByteArray probe = QByteArray("SELECT 1 FROM pragma_table_info('") + upgrade.table
+            + "') WHERE name = '" + upgrade.column + "'";
         if (hasRow(probe.constData()))
             continue;
         const QString script = schemaScript(QLatin1String(upgrade.script));

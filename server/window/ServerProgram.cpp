@@ -4,6 +4,7 @@
 
 #include "common/core/SingleInstance.h"
 #include "common/ui/Dialogs.h"
+#include "server/core/DailyBackup.h"
 #include "server/core/ServerRuntime.h"
 #include "server/core/StopSignals.h"
 
@@ -14,7 +15,7 @@ namespace qxd {
 
 int runWindowedServer(const QString& programFolder)
 {
-    SingleInstance instance(QStringLiteral("QXD_ZIDE_Ser"));
+    SingleInstance instance(serverMutexName());
     if (!instance.acquire()) {
         Dialogs::warning(nullptr, QStringLiteral("客户管理服务端已经运行,请从任务栏的小图表中打开！"));
         return 1;
@@ -55,6 +56,9 @@ int runWindowedServer(const QString& programFolder)
         Dialogs::warning(&window, error);
         return 1;
     }
+    DailyBackup dailyBackup(programFolder);
+    QObject::connect(&dailyBackup, &DailyBackup::notice, &dailyBackup, &logServerLine);
+    dailyBackup.start();
     if (!window.hasTray())
         window.showWindow();
     return QApplication::exec();

@@ -1,5 +1,6 @@
 #include "server/window/frmDorva.h"
 
+#include "server/window/ServerBackup.h"
 #include "server/window/ServerCloseMessage.h"
 
 #include "common/ui/Artwork.h"
@@ -76,8 +77,13 @@ void TDorva::buildWindow()
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     SpeedButton1 = new QPushButton(QStringLiteral("关闭"), this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    BtnBackup = new QPushButton(QStringLiteral("备份数据"), this);
+    BtnBackup->setObjectName(QStringLiteral("BtnBackup"));
     SpeedButton1->setAutoDefault(false);
     SpeedButton2->setAutoDefault(false);
+    BtnBackup->setAutoDefault(false);
+    connect(
+        BtnBackup, &QPushButton::clicked, this, [this] { backupFromWindow(this, m_state->programFolder()); });
     connect(SpeedButton2, &QPushButton::clicked, this,
         [this] { showServerLogViewer(m_state->programFolder(), this); });
     connect(SpeedButton1, &QPushButton::clicked, this, &TDorva::close);
@@ -89,6 +95,7 @@ void TDorva::buildWindow()
     right->addStretch(1);
     right->addWidget(LabelNum);
     right->addWidget(SpeedButton2);
+    right->addWidget(BtnBackup);
     right->addWidget(SpeedButton1);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(GroupBox1, 1);

@@ -44,6 +44,7 @@ public:
     QLabel* LabelNum = nullptr;
     QPushButton* SpeedButton2 = nullptr; // 查看系统操作日志
     QPushButton* SpeedButton1 = nullptr; // 关闭
+    QPushButton* BtnBackup = nullptr; // 备份数据
     QMenu* PopupMenu1 = nullptr;
     QAction* Nshow = nullptr;
     QAction* NExit = nullptr;

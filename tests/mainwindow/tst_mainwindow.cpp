@@ -110,17 +110,17 @@ void TestMainWindow::showTab()
 void TestMainWindow::entriesWithoutFormAreDisabled()
 {
     m_window = new TfrmCustomerManagement(clientEntries());
-    QVERIFY(!m_window->menuItem(QStringLiteral("N28"))->isEnabled());
-    QVERIFY(!m_window->shortcut(QStringLiteral("N28"))->isEnabled());
+    QVERIFY(!m_window->menuItem(QStringLiteral("N27"))->isEnabled());
+    QVERIFY(!m_window->shortcut(QStringLiteral("N27"))->isEnabled());
     QVERIFY(m_window->menuItem(QStringLiteral("N18"))->isEnabled());
     QCOMPARE(m_window->shortcut(QStringLiteral("NChanPinSet"))->findChildren<QLabel*>().last()->text(),
         QStringLiteral("服务项维护"));
     QVERIFY(m_window->menuItem(QStringLiteral("N4"))->isEnabled());
     QVERIFY(!m_window->menuItem(QStringLiteral("N13"))->isVisible());
     int opened = 0;
-    m_window->setOpener(QStringLiteral("N28"), [&](TfrmCustomerManagement&) { ++opened; });
-    QVERIFY(m_window->menuItem(QStringLiteral("N28"))->isEnabled());
-    m_window->menuItem(QStringLiteral("N28"))->trigger();
+    m_window->setOpener(QStringLiteral("N27"), [&](TfrmCustomerManagement&) { ++opened; });
+    QVERIFY(m_window->menuItem(QStringLiteral("N27"))->isEnabled());
+    m_window->menuItem(QStringLiteral("N27"))->trigger();
     QCOMPARE(opened, 1);
 }
 

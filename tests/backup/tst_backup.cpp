@@ -1,0 +1,380 @@
+// The backup tools on real installations: a backup taken while a writer
+// commits restores whole transactions only; damaged archives fail the check and
+// restore nothing; a restore refuses existing data unless forced; documents come
+// back byte for byte; a cancelled backup leaves nothing behind.
+#include "common/core/SingleInstance.h"
+#include "server/backup/BackupManifest.h"
+#include "server/backup/DatabaseSnapshot.h"
+#include "server/backup/InstallationBackup.h"
+#include "server/engine/DataFolder.h"
+#include "server/engine/JetDatabase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+#include <zip.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace qxd;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString errors;
+};
+
+ToolRun runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(120000);
+    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+        QString::fromUtf8(process.readAllStandardError()) };
+}
+
+QByteArray randomBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& b : bytes)
+        b = char(QRandomGenerator::global()->bounded(256));
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
+        && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool makeInstallation(const QString& folder, const QString& accountSetName)
+{
+    InstallationOptions options { accountSetName, QStringLiteral("admin"), QStringLiteral("530726") };
+    QString error;
+    return createInstallation(folder, options, &error) && QDir().mkpath(folder + QStringLiteral("/QXDFile"));
+}
+
+// The first column of the first row, as text.
+QString valueOf(const QString& database, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    QString text = QStringLiteral("<error>");
+    if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return text;
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Replaces (or with an empty name removes) entries of an archive in place.
+bool rewriteEntries(const QString& archive, const QList<std::pair<QString, QByteArray>>& entries)
+{
+    int code = 0;
+    zip_t* zip = zip_open(archive.toUtf8().constData(), 0, &code);
+    if (!zip)
+        return false;
+    bool ok = true;
+    for (const auto& [name, bytes] : entries) {
+        const zip_int64_t index = zip_name_locate(zip, name.toUtf8().constData(), 0);
+        if (bytes.isNull()) {
+            ok = ok && index >= 0 && zip_delete(zip, index) == 0;
+            continue;
+        }
+        auto* copy = static_cast<char*>(malloc(size_t(std::max<qsizetype>(bytes.size(), 1))));
+        memcpy(copy, bytes.constData(), size_t(bytes.size()));
+        zip_source_t* source = zip_source_buffer(zip, copy, zip_uint64_t(bytes.size()), 1);
+        ok = ok
+            && zip_file_add(zip, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) >= 0;
+    }
+    return zip_close(zip) == 0 && ok;
+}
+
+QByteArray entryBytes(const QString& archive, const QString& name)
+{
+    int code = 0;
+    zip_t* zip = zip_open(archive.toUtf8().constData(), ZIP_RDONLY, &code);
+    zip_stat_t stat;
+    QByteArray bytes;
+    if (zip && zip_stat(zip, name.toUtf8().constData(), 0, &stat) == 0) {
+        bytes.resize(qsizetype(stat.size));
+        zip_file_t* file = zip_fopen(zip, name.toUtf8().constData(), 0);
+        zip_fread(file, bytes.data(), stat.size);
+        zip_fclose(file);
+    }
+    if (zip)
+        zip_discard(zip);
+    return bytes;
+}
+
+} // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void backupUnderWriterRestoresWholeTransactions();
+    void documentsComeBackByteForByte();
+    void damagedArchiveFailsAndRestoresNothing_data();
+    void damagedArchiveFailsAndRestoresNothing();
+    void restoreRefusesExistingDataUnlessForced();
+    void cancelledBackupLeavesNothing_data();
+    void cancelledBackupLeavesNothing();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_home; // installation "A" with documents and settings
+    QString m_archive; // its backup
+    QMap<QString, QByteArray> m_documents;
+};
+
+void TestBackup::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_home = m_dir.filePath(QStringLiteral("a"));
+    QVERIFY(makeInstallation(m_home, QStringLiteral("帐套A")));
+    m_documents = { { QStringLiteral("QXDFile/scan.bin"), randomBytes(300000) },
+        { QStringLiteral("QXDFile/合同 2024.pdf"), randomBytes(5000) },
+        { QStringLiteral("QXDFile/空.txt"), "" },
+        { QStringLiteral("ServerIP.ini"), "[server]\nport=21100\n" } };
+    QVERIFY(writeFile(m_home + QStringLiteral("/QXDFile/.upload-1.part"), "unfinished upload"));
+    for (auto it = m_documents.cbegin(); it != m_documents.cend(); ++it)
+        QVERIFY(writeFile(m_home + u'/' + it.key(), it.value()));
+    m_archive = m_dir.filePath(QStringLiteral("a.zip"));
+    const ToolRun backup = runTool(QStringLiteral(QXD_BACKUP_EXE), { m_home, m_archive });
+    QVERIFY2(backup.exitCode == 0, qPrintable(backup.errors));
+}
+
+void TestBackup::backupUnderWriterRestoresWholeTransactions()
+{
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QVERIFY(makeInstallation(home, QStringLiteral("写入中")));
+    const QString database = accountSetPath(home, QStringLiteral("1"));
+    {
+        // Enough pages that the copy takes many steps.
+        JetDatabase setup;
+        QVERIFY(setup.open(database));
+        QVERIFY2(setup.executeScript(QStringLiteral(
+                     "CREATE TABLE PAIRS(PAIR_NO INTEGER, SIDE INTEGER);"
+                     "CREATE TABLE PADDING(BYTES BLOB);"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                     " INSERT INTO PADDING SELECT randomblob(400) FROM n;")),
+            qPrintable(setup.errorString()));
+    }
+    // Each transaction inserts both sides of one pair.
+    std::atomic<bool> stop = false;
+    std::atomic<int> commits = 0;
+    QString writerError;
+    std::thread writer([&] {
+        JetDatabase db;
+        if (!db.open(database)) {
+            writerError = db.errorString();
+            return;
+        }
+        for (int pair = 1; !stop; ++pair) {
+            const QString insert = QStringLiteral("insert into PAIRS(PAIR_NO, SIDE) values (%1, %2)");
+            if (!db.beginTrans() || !db.execute(insert.arg(pair).arg(1))
+                || !db.execute(insert.arg(pair).arg(2)) || !db.commitTrans()) {
+                writerError = db.errorString();
+                return;
+            }
+            ++commits;
+        }
+    });
+    QTRY_VERIFY(commits > 5 || !writerError.isEmpty());
+    const int commitsBefore = commits;
+    const QString archive = dir.filePath(QStringLiteral("busy.zip"));
+    QString error;
+    // Small steps with a pause between them: the writer commits while the copy runs.
+    const bool written = writeBackup(
+        home, archive,
+        [](double, const QString&) {
+            QThread::msleep(1);
+            return true;
+        },
+        &error, nullptr, 4);
+    const int commitsDuring = commits - commitsBefore;
+    stop = true;
+    writer.join();
+    QVERIFY2(writerError.isEmpty(), qPrintable(writerError));
+    QVERIFY2(written, qPrintable(error));
+    QVERIFY2(commitsDuring > 0, "the writer was blocked while the backup ran");
+
+    const QString restored = dir.filePath(QStringLiteral("restored"));
+    const ToolRun restore = runTool(QStringLiteral(QXD_RESTORE_EXE), { archive, restored });
+    QVERIFY2(restore.exitCode == 0, qPrintable(restore.errors));
+    const QString copy = accountSetPath(restored, QStringLiteral("1"));
+    QCOMPARE(databaseProblems(copy), QStringList());
+    const int pairs = valueOf(copy, QStringLiteral("select count(distinct PAIR_NO) from PAIRS")).toInt();
+    QVERIFY(pairs >= commitsBefore);
+    QCOMPARE(valueOf(copy, QStringLiteral("select count(*) from PAIRS")).toInt(), 2 * pairs);
+    QCOMPARE(valueOf(copy, QStringLiteral("select max(PAIR_NO) from PAIRS")).toInt(), pairs);
+}
+
+void TestBackup::documentsComeBackByteForByte()
+{
+    const ToolRun verify = runTool(QStringLiteral(QXD_BACKUP_EXE), { QStringLiteral("--verify"), m_archive });
+    QVERIFY2(verify.exitCode == 0, qPrintable(verify.errors));
+
+    QTemporaryDir dir;
+    const QString restored = dir.filePath(QStringLiteral("new/home")); // missing folders are made
+    const ToolRun restore = runTool(QStringLiteral(QXD_RESTORE_EXE), { m_archive, restored });
+    QVERIFY2(restore.exitCode == 0, qPrintable(restore.errors));
+    for (auto it = m_documents.cbegin(); it != m_documents.cend(); ++it)
+        QVERIFY2(readFile(restored + u'/' + it.key()) == it.value(), qPrintable(it.key()));
+    QCOMPARE(entriesOf(restored + QStringLiteral("/QXDFile")).size(), 3);
+    QCOMPARE(valueOf(accountSetPath(restored, QStringLiteral("0")), QStringLiteral("select ZTMC from ZT")),
+        QStringLiteral("帐套A"));
+    QCOMPARE(entriesOf(dir.filePath(QStringLiteral("new"))), QStringList { QStringLiteral("home") });
+}
+
+void TestBackup::damagedArchiveFailsAndRestoresNothing_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("bytes flipped in a document") << "flip"
+                                                 << "QXDFile/scan.bin";
+    QTest::newRow("manifest missing") << "no-manifest"
+                                      << "没有清单";
+    QTest::newRow("document replaced") << "replace"
+                                       << "QXDFile/空.txt 的校验和与清单不符";
+    QTest::newRow("entry outside the folder") << "escape"
+                                              << "../escaped.txt";
+    QTest::newRow("database damaged, sums redone") << "database"
+                                                   << "data/qxd_jxc1.db 未通过完整性检查";
+}
+
+void TestBackup::damagedArchiveFailsAndRestoresNothing()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, reported);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("damaged.zip"));
+    QVERIFY(QFile::copy(m_archive, archive));
+    if (damage == QLatin1String("flip")) {
+        // The random document is stored as it is: its bytes are found in the archive.
+        QByteArray bytes = readFile(archive);
+        const qsizetype at
+            = bytes.indexOf(m_documents.value(QStringLiteral("QXDFile/scan.bin")).mid(150000, 64));
+        QVERIFY(at > 0);
+        bytes[at + 10] = char(bytes[at + 10] ^ 0x5a);
+        QVERIFY(writeFile(archive, bytes));
+    } else if (damage == QLatin1String("no-manifest")) {
+        QVERIFY(rewriteEntries(archive, { { backupEntry::manifest, QByteArray() } }));
+    } else if (damage == QLatin1String("replace")) {
+        QVERIFY(rewriteEntries(archive, { { QStringLiteral("QXDFile/空.txt"), "changed" } }));
+    } else if (damage == QLatin1String("escape")) {
+        QVERIFY(rewriteEntries(archive, { { QStringLiteral("../escaped.txt"), "outside" } }));
+    } else {
+        const QString name = QStringLiteral("data/qxd_jxc1.db");
+        QByteArray database = entryBytes(archive, name);
+        // Every page after the first loses its header: SQLite still opens the file.
+        const int pageSize = (uchar(database[16]) << 8) | uchar(database[17]);
+        QVERIFY(pageSize >= 512 && database.size() > 4 * pageSize);
+        for (qsizetype page = pageSize; page < database.size(); page += pageSize)
+            database.replace(page, 8, QByteArray(8, char(0xff)));
+        const QByteArray oldSum
+            = QCryptographicHash::hash(entryBytes(archive, name), QCryptographicHash::Sha256).toHex();
+        const QByteArray newSum = QCryptographicHash::hash(database, QCryptographicHash::Sha256).toHex();
+        QByteArray manifest = entryBytes(archive, backupEntry::manifest);
+        manifest.replace(oldSum, newSum);
+        QVERIFY(rewriteEntries(archive, { { name, database }, { backupEntry::manifest, manifest } }));
+    }
+
+    const ToolRun verify = runTool(QStringLiteral(QXD_BACKUP_EXE), { QStringLiteral("--verify"), archive });
+    QCOMPARE(verify.exitCode, 1);
+    QVERIFY2(verify.errors.contains(reported), qPrintable(verify.errors));
+
+    const QStringList before = entriesOf(dir.path());
+    const ToolRun restore
+        = runTool(QStringLiteral(QXD_RESTORE_EXE), { archive, dir.filePath(QStringLiteral("home")) });
+    QCOMPARE(restore.exitCode, 1);
+    QVERIFY2(restore.errors.contains(reported), qPrintable(restore.errors));
+    QCOMPARE(entriesOf(dir.path()), before); // no folder, no leftovers, nothing outside
+}
+
+void TestBackup::restoreRefusesExistingDataUnlessForced()
+{
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("b"));
+    QVERIFY(makeInstallation(home, QStringLiteral("帐套B")));
+    QVERIFY(writeFile(home + QStringLiteral("/QXDFile/only-in-b.txt"), "b"));
+    QVERIFY(writeFile(home + QStringLiteral("/ServerIP.ini"), "[server]\nport=21200\n"));
+    const QString base = accountSetPath(home, QStringLiteral("0"));
+    const QStringList restoreArgs = { QStringLiteral("--force"), m_archive, home };
+    {
+        SingleInstance runningServer(serverMutexName(), home);
+        QVERIFY(runningServer.acquire());
+        const ToolRun refused = runTool(QStringLiteral(QXD_RESTORE_EXE), restoreArgs);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.errors.contains(QStringLiteral("服务器正在")), qPrintable(refused.errors));
+    }
+    const ToolRun refused = runTool(QStringLiteral(QXD_RESTORE_EXE), { m_archive, home });
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.errors.contains(QStringLiteral("--force")), qPrintable(refused.errors));
+    QCOMPARE(valueOf(base, QStringLiteral("select ZTMC from ZT")), QStringLiteral("帐套B"));
+
+    const ToolRun forced = runTool(QStringLiteral(QXD_RESTORE_EXE), restoreArgs);
+    QVERIFY2(forced.exitCode == 0, qPrintable(forced.errors));
+    QCOMPARE(valueOf(base, QStringLiteral("select ZTMC from ZT")), QStringLiteral("帐套A"));
+    QCOMPARE(entriesOf(home + QStringLiteral("/QXDFile")),
+        QStringList(
+            { QStringLiteral("scan.bin"), QStringLiteral("合同 2024.pdf"), QStringLiteral("空.txt") }));
+    QCOMPARE(readFile(home + QStringLiteral("/ServerIP.ini")), QByteArray("[server]\nport=21200\n"));
+    QCOMPARE(entriesOf(dir.path()), QStringList { QStringLiteral("b") }); // the old data is gone
+}
+
+void TestBackup::cancelledBackupLeavesNothing_data()
+{
+    QTest::addColumn<double>("cancelAt");
+    QTest::newRow("while copying the databases") << 0.1;
+    QTest::newRow("while writing the archive") << 0.7;
+}
+
+void TestBackup::cancelledBackupLeavesNothing()
+{
+    QFETCH(double, cancelAt);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("cancelled.zip"));
+    QVERIFY(QFile::copy(m_archive, archive)); // an older backup of that name stays as it was
+    double reached = 0;
+    QString error;
+    const bool written = writeBackup(
+        m_home, archive,
+        [&](double fraction, const QString&) {
+            reached = fraction;
+            return fraction < cancelAt;
+        },
+        &error);
+    QVERIFY(!written);
+    QCOMPARE(error, QStringLiteral("已取消"));
+    QVERIFY(reached >= cancelAt && reached < 1);
+    QCOMPARE(entriesOf(dir.path()), QStringList { QStringLiteral("cancelled.zip") });
+    QCOMPARE(readFile(archive), readFile(m_archive));
+}
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"

@@ -1,0 +1,37 @@
+// qxd-restore [--force] FILE DIR: restores a backup into a program folder.
+#include "tools/backup/ConsoleProgress.h"
+
+#include "server/backup/InstallationRestore.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+namespace {
+
+const char* kUsage = "usage: qxd-restore [--force] FILE DIR\n"
+                     "Checks the backup FILE, then restores its databases and document store into\n"
+                     "the program folder DIR (created when missing). A folder that already holds\n"
+                     "data is refused unless --force; then the old data is replaced, and removed\n"
+                     "only once the restored data is in place. The server must not be running.\n";
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const bool force = args.removeAll(QStringLiteral("--force")) > 0;
+    if (args.size() != 2 || args[0].startsWith(u'-') || args[1].startsWith(u'-')) {
+        QTextStream(stderr) << kUsage;
+        return 2;
+    }
+    QStringList problems;
+    if (!qxd::restoreBackup(args[0], args[1], force, qxd::consoleProgress("qxd-restore"), &problems)) {
+        QTextStream err(stderr);
+        for (const QString& problem : problems)
+            err << "qxd-restore: " << problem << "\n";
+        return 1;
+    }
+    QTextStream(stdout) << "已把 " << args[0] << " 恢复到 " << args[1] << "\n";
+    return 0;
+}
