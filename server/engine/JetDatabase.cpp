@@ -149,6 +149,15 @@ bool JetDatabase::upgradeSchema()
             return false;
         }
     }
+    // Indexes the queries and statistics need; each script creates only what is
+    // missing, so running them at every open is cheap and upgrades older books.
+    for (const char* name : { "customer_query_indexes", "sales_statistics_indexes" }) {
+        const QString script = schemaScript(QLatin1String(name));
+        if (script.isEmpty())
+            return fail(QStringLiteral("缺少数据库更新脚本 %1.sql").arg(QLatin1String(name)));
+        if (!rawExec(script.toUtf8().constData()))
+            return false;
+    }
     return true;
 }
 

@@ -1,0 +1,3 @@
+-- Indexes for the statements of the customer and sales statistics.
+-- Every statement here is CREATE INDEX IF NOT EXISTS: the engine runs this script
+-- each time it opens an account database, so older books get the indexes too.
