@@ -109,7 +109,12 @@ void TestMainWindow::showTab()
 
 void TestMainWindow::entriesWithoutFormAreDisabled()
 {
-    m_window = new TfrmCustomerManagement(clientEntries());
+    // An entry whose form has not landed yet: the client's entries with one opener taken away.
+    QList<MainEntry> entries = clientEntries();
+    for (MainEntry& entry : entries)
+        if (entry.item == QLatin1String("N27"))
+            entry.open = nullptr;
+    m_window = new TfrmCustomerManagement(entries);
     QVERIFY(!m_window->menuItem(QStringLiteral("N27"))->isEnabled());
     QVERIFY(!m_window->shortcut(QStringLiteral("N27"))->isEnabled());
     QVERIFY(m_window->menuItem(QStringLiteral("N18"))->isEnabled());
