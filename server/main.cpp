@@ -35,6 +35,6 @@ int main(int argc, char* argv[])
     }
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("QXD_ZIDE_Ser"));
-    qxd::useChineseInterfaceFont();
+    qxd::useChineseInterface();
     return qxd::runWindowedServer(qxd::programFolder());
 }

@@ -8,6 +8,6 @@ int main(int argc, char* argv[])
 {
     qxd::QxdApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QXD_ZIDE"));
-    qxd::useChineseInterfaceFont();
+    qxd::useChineseInterface();
     return qxd::runClientProgram();
 }

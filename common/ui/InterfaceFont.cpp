@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace qxd {
 
-void useChineseInterfaceFont()
+namespace {
+
+void useChineseFont()
 {
     const QStringList families = QFontDatabase::families();
     for (const char* wanted :
@@ -18,6 +22,24 @@ void useChineseInterfaceFont()
             return;
         }
     }
+}
+
+// Qt's translations of its standard dialogs; without them they stay English.
+void useChineseQtTexts()
+{
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+} // namespace
+
+void useChineseInterface()
+{
+    useChineseFont();
+    useChineseQtTexts();
 }
 
 } // namespace qxd
