@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QStorageInfo>
-#include <QUuid>
 
 #include <cmath>
 
@@ -60,11 +59,6 @@ bool isStorableNumber(const QString& number)
         if (c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c))
             return false;
     return true;
-}
-
-QString temporaryName(const QString& kind)
-{
-    return u'.' + kind + u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
 }
 } // namespace
 
@@ -163,7 +157,8 @@ bool DocumentStore::beginUpload(const QString& fileName, qint64 size, qint64* id
     upload->upload = true;
     upload->name = fileName;
     upload->size = size;
-    upload->file = std::make_unique<QFile>(m_store.folder() + temporaryName(QStringLiteral("upload")));
+    upload->file
+        = std::make_unique<QFile>(m_store.folder() + FileStore::temporaryName(QStringLiteral("upload")));
     if (!upload->file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return fail(QStringLiteral("无法在文件库中创建临时文件：%1").arg(upload->file->errorString()));
     *id = m_nextId++;
@@ -327,7 +322,7 @@ bool DocumentStore::finishUpload(
     // A file already under that name is set aside until the row is written.
     QString aside;
     if (QFileInfo::exists(target)) {
-        aside = m_store.folder() + temporaryName(QStringLiteral("replaced"));
+        aside = m_store.folder() + FileStore::temporaryName(QStringLiteral("replaced"));
         if (!QFile::rename(target, aside))
             return fail(QStringLiteral("无法替换文件库中的文件 %1，没有保存").arg(target));
     }
@@ -447,7 +442,7 @@ bool DocumentStore::deleteDocument(const QString& number, QString* notice)
     // The file is set aside first: the row goes only when the file can go too.
     QString aside;
     if (inStore && !shared && QFileInfo::exists(stored)) {
-        aside = m_store.folder() + temporaryName(QStringLiteral("deleted"));
+        aside = m_store.folder() + FileStore::temporaryName(QStringLiteral("deleted"));
         QFile file(stored);
         if (!file.rename(aside))
             return fail(QStringLiteral("无法删除文档“%1”的文件 %2：%3。文档没有删除")

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QUuid>
 
 namespace qxd {
 
@@ -83,6 +84,22 @@ bool FileStore::save(const QString& fileName, const QByteArray& bytes, QString* 
         return false;
     }
     return true;
+}
+
+QString FileStore::temporaryName(const QString& kind)
+{
+    return u'.' + kind + u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
+}
+
+int FileStore::removeLeftovers() const
+{
+    int removed = 0;
+    const QStringList leftovers = QDir(m_folder).entryList(
+        { QStringLiteral(".*-*.part") }, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : leftovers)
+        if (QFile::remove(m_folder + name))
+            ++removed;
+    return removed;
 }
 
 } // namespace qxd

@@ -21,6 +21,12 @@ public:
     bool save(const QString& fileName, const QByteArray& bytes, QString* error) const;
 
     static bool isPlainFileName(const QString& name);
+    // A hidden work file of the store (an upload under way, a file set aside);
+    // never a document's name, and removed by removeLeftovers().
+    static QString temporaryName(const QString& kind);
+    // Removes the work files a server that ended abruptly left behind. Only
+    // while no server object serves this folder; returns how many went.
+    int removeLeftovers() const;
 
 private:
     QString m_folder;

@@ -1,5 +1,6 @@
 #include "server/core/ServerRuntime.h"
 
+#include "server/core/FileStore.h"
 #include "server/core/FirstStart.h"
 #include "server/core/ServerSettings.h"
 #include "server/core/SocketActivation.h"
@@ -31,6 +32,10 @@ bool ServerRuntime::checkBaseDatabase(QString* error)
         else
             m_state.reportError(firstStartError);
     }
+    // Before any workstation connects: work files of an earlier run that
+    // ended abruptly (half-sent uploads, files set aside) are leftovers.
+    if (const int removed = FileStore(m_state.programFolder()).removeLeftovers())
+        m_state.reportError(QStringLiteral("已清除上次运行留在文件库中的 %1 个临时文件").arg(removed));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "common/core/SqlQuote.h"
 #include "common/net/DocumentTransfer.h"
 #include "common/net/RemoteConnection.h"
+#include "server/core/ServerRuntime.h"
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
 #include "tests/support/ClientFixture.h"
@@ -154,6 +155,28 @@ private Q_SLOTS:
         QCOMPARE(
             m_client->value(QStringLiteral("select count(*) from T_FILE where N_FILE_NAME = 'half.bin'")),
             QStringLiteral("0"));
+    }
+
+    // A server that ended abruptly leaves its work files; the next start removes
+    // them before any workstation connects, and the documents stay.
+    void leftoversRemovedAtStart()
+    {
+        QTemporaryDir folder;
+        QString error;
+        QVERIFY2(createInstallation(folder.path(),
+                     { QStringLiteral("帐套"), QStringLiteral("admin"), QStringLiteral("1") }, &error),
+            qPrintable(error));
+        const QString storeFolder = folder.filePath(QStringLiteral("QXDFile/"));
+        QVERIFY(QDir().mkpath(storeFolder));
+        for (const QString& name : { QStringLiteral(".upload-1.part"), QStringLiteral(".deleted-2.part"),
+                 QStringLiteral("NB1.txt"), QStringLiteral("notes.part") }) {
+            QFile file(storeFolder + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        ServerRuntime runtime(folder.path() + u'/');
+        QVERIFY2(runtime.checkBaseDatabase(&error), qPrintable(error));
+        QCOMPARE(QDir(storeFolder).entryList(QDir::Files | QDir::Hidden),
+            QStringList({ QStringLiteral("NB1.txt"), QStringLiteral("notes.part") }));
     }
 
     void overTheLimitIsRefusedBeforeSending()
