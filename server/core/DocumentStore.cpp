@@ -364,7 +364,7 @@ bool DocumentStore::beginDownload(const QString& number, QCborMap* info)
         return false;
     if (!found)
         return fail(QStringLiteral("文档“%1”不存在，可能已被其他用户删除").arg(number));
-    if (!FileStore::isPlainFileName(row.fileName))
+    if (!FileStore::isPlainFileName(row.fileName) || m_store.leadsOutside(row.fileName))
         return fail(QStringLiteral("文档“%1”的路径“%2”不在服务器的文件库中").arg(number, row.path));
     auto download = std::make_unique<Transfer>();
     download->name = row.displayName;

@@ -39,6 +39,15 @@ bool FileStore::isPlainFileName(const QString& name)
         && !name.contains(QLatin1String("..")) && !name.contains(QChar(0)) && name != QLatin1String(".");
 }
 
+bool FileStore::leadsOutside(const QString& fileName) const
+{
+    const QFileInfo file(m_folder + fileName);
+    if (file.isSymLink())
+        return true;
+    const QString realPath = file.canonicalFilePath();
+    return !realPath.isEmpty() && !isInside(realPath, QFileInfo(m_folder).canonicalFilePath() + u'/');
+}
+
 bool FileStore::read(const QString& pathName, QByteArray* bytes, QString* error) const
 {
     bytes->clear();
@@ -77,6 +86,12 @@ bool FileStore::save(const QString& fileName, const QByteArray& bytes, QString* 
     }
     if (!ensureFolder(error))
         return false;
+    // QSaveFile writes through a link to its target: a planted link must not
+    // lead a write out of the store.
+    if (leadsOutside(fileName)) {
+        *error = QStringLiteral("文件库中的 %1 是指向别处的链接，拒绝写入").arg(fileName);
+        return false;
+    }
     QSaveFile file(m_folder + fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         *error = QStringLiteral("无法写入文件 %1：%2").arg(file.fileName(), file.errorString());

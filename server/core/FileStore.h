@@ -21,6 +21,9 @@ public:
     bool save(const QString& fileName, const QByteArray& bytes, QString* error) const;
 
     static bool isPlainFileName(const QString& name);
+    // True when the store's file of this plain name is a link or resolves
+    // outside the store: such a file is never read or written through.
+    bool leadsOutside(const QString& fileName) const;
     // A hidden work file of the store (an upload under way, a file set aside);
     // never a document's name, and removed by removeLeftovers().
     static QString temporaryName(const QString& kind);

@@ -272,6 +272,10 @@ void TestServerMethods::storeRefusesPathsOutside_data()
                                               << "<store>";
     QTest::newRow("send link to outside") << "SendFile"
                                           << "<store>link.db";
+    QTest::newRow("save through a link") << "SaveFileHw"
+                                         << "link.db";
+    QTest::newRow("save through a dangling link") << "SaveFileHw"
+                                                  << "dangling.db";
 }
 
 void TestServerMethods::storeRefusesPathsOutside()
@@ -284,6 +288,7 @@ void TestServerMethods::storeRefusesPathsOutside()
     QXD_VERIFY_OK(client.call(QStringLiteral("GetDir"), {}, &dir), client);
     const QString outside = m_server.folder() + QStringLiteral("data/qxd_jxc0.db");
     QFile::link(outside, dir.toString() + QStringLiteral("link.db"));
+    QFile::link(m_server.folder() + QStringLiteral("x"), dir.toString() + QStringLiteral("dangling.db"));
     path.replace(QStringLiteral("<store>"), dir.toString())
         .replace(QStringLiteral("<folder>"), m_server.folder());
     const QFileInfo before(outside);
