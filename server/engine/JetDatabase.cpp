@@ -479,17 +479,22 @@ bool JetDatabase::nextBillNo(const QString& key, int mode, const QString& yyyymm
     if (mode == 0) {
         if (!query(where + QStringLiteral(" and dh like ") + sqlQuote(today + u'%'), rows))
             return abandon();
-        if (rows.rows.isEmpty()) {
-            next = today + QStringLiteral("001");
-        } else {
+        // The day and its count: three digits, widened to four after the 999th
+        // number of a day, so that a day's numbers never run into the next day's.
+        int count = 0;
+        if (!rows.rows.isEmpty()) {
             bool ok = false;
-            const qint64 last = valueText(rows.rows.first().first()).toLongLong(&ok);
+            count = valueText(rows.rows.first().first()).mid(today.size()).toInt(&ok);
             if (!ok) {
                 m_error = QStringLiteral("编号计数器 %1 的值无效").arg(key);
                 return abandon();
             }
-            next = QString::number(last + 1);
         }
+        if (count >= 9999) {
+            m_error = QStringLiteral("编号 %1 今天已用完 9999 个号码，请明天再新增").arg(key);
+            return abandon();
+        }
+        next = today + QString::number(count + 1).rightJustified(3, u'0');
     } else {
         if (!query(where, rows))
             return abandon();

@@ -198,9 +198,15 @@ void fnStore(sqlite3_context* ctx, int, sqlite3_value** argv)
         return sqlite3_result_null(ctx);
     if (type == SQLITE_TEXT || type == SQLITE_BLOB)
         return refuse(QStringLiteral("数字"));
+    if (type == SQLITE_FLOAT && !std::isfinite(sqlite3_value_double(v)))
+        return refuse(QStringLiteral("数字"));
     if (kind == QLatin1String("integer") && type == SQLITE_FLOAT) {
-        // Jet rounds a fraction written into a whole-number column (half to even).
-        return sqlite3_result_int64(ctx, qint64(std::nearbyint(sqlite3_value_double(v))));
+        // Jet rounds a fraction written into a whole-number column (half to even);
+        // a value beyond the 64-bit range would wrap, so it is refused.
+        const double rounded = std::nearbyint(sqlite3_value_double(v));
+        if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
+            return refuse(QStringLiteral("整数"));
+        return sqlite3_result_int64(ctx, qint64(rounded));
     }
     sqlite3_result_value(ctx, v);
 }

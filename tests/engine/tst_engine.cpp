@@ -132,6 +132,19 @@ void TestEngine::badValuesRefusedAndNothingStored_data()
                                    << "B_CURRENT";
     QTest::newRow("update to a bad date") << "update T_KH_XS set D_DATE_S = '2024-13-01'"
                                           << "D_DATE_S";
+    // Numbers beyond what the column can hold would wrap or be infinite.
+    QTest::newRow("infinite number") << "insert into T_KH_XS(N_ID, N_S_MONEY) values('X1', '1e400')"
+                                     << "N_S_MONEY";
+    QTest::newRow("negative infinity") << "insert into T_KH_XS(N_ID, N_S_MONEY) values('X1', -1e400)"
+                                       << "N_S_MONEY";
+    QTest::newRow("whole number too big as text")
+        << "insert into T_KH_YUYUE(N_ID, I_TX_PL) values('X1', '1e19')"
+        << "I_TX_PL";
+    QTest::newRow("whole number 2^63")
+        << "insert into T_KH_YUYUE(N_ID, I_TX_PL) values('X1', 9223372036854775808)"
+        << "I_TX_PL";
+    QTest::newRow("whole number infinite") << "insert into T_KH_YUYUE(N_ID, I_TX_PL) values('X1', '1e400')"
+                                           << "I_TX_PL";
 }
 
 void TestEngine::badValuesRefusedAndNothingStored()
@@ -500,9 +513,20 @@ void TestEngine::billNumbers()
     QCOMPARE(n, QStringLiteral("20240106001"));
     QCOMPARE(open(QStringLiteral("select count(*) from DH where tableName = 'HT'")).rows[0][0],
         QVariant(qint64(1)));
+    // After the 999th number the day's count widens to four digits instead of
+    // running into the next day's numbers; after the 9999th it is refused.
     exec(QStringLiteral("update DH set dh = '20240106999' where tableName = 'HT'"));
     QVERIFY(m_db.nextBillNo(QStringLiteral("HT"), 0, QStringLiteral("20240106"), &n));
-    QCOMPARE(n, QStringLiteral("20240107000"));
+    QCOMPARE(n, QStringLiteral("202401061000"));
+    QVERIFY(m_db.nextBillNo(QStringLiteral("HT"), 0, QStringLiteral("20240106"), &n));
+    QCOMPARE(n, QStringLiteral("202401061001"));
+    QVERIFY(m_db.nextBillNo(QStringLiteral("HT"), 0, QStringLiteral("20240107"), &n));
+    QCOMPARE(n, QStringLiteral("20240107001"));
+    exec(QStringLiteral("update DH set dh = '202401079999' where tableName = 'HT'"));
+    QVERIFY(!m_db.nextBillNo(QStringLiteral("HT"), 0, QStringLiteral("20240107"), &n));
+    QVERIFY2(m_db.errorString().contains(QStringLiteral("9999")), qPrintable(m_db.errorString()));
+    QCOMPARE(open(QStringLiteral("select dh from DH where tableName = 'HT'")).rows[0][0],
+        QVariant(QStringLiteral("202401079999")));
     // Inside the caller's transaction the number goes with its rollback.
     QVERIFY(m_db.beginTrans());
     QVERIFY(m_db.nextBillNo(QStringLiteral("K"), 1, {}, &n));
