@@ -99,10 +99,11 @@ void logServerEvents(ServerRuntime* runtime)
     QObject::connect(state, &ServerState::clientDisconnected, runtime,
         [](const QString& peer) { logServerLine(QStringLiteral("断开：%1").arg(peer)); });
     QObject::connect(state, &ServerState::error, runtime, [](const QString& text) { logServerLine(text); });
-    QObject::connect(state, &ServerState::clientListChanged, runtime,
-        [](const QStringList& clients, const QString& countText) {
-            logServerLine(countText + QStringLiteral("：") + clients.join(QStringLiteral("，")));
-        });
+    // Changes only: the whole list on every call grew the log by its square.
+    QObject::connect(state, &ServerState::clientListEdited, runtime, [state](const QString& change) {
+        logServerLine(change + QStringLiteral("（") + ServerState::clientCountText(state->clientList().size())
+            + QStringLiteral("）"));
+    });
 }
 
 } // namespace qxd

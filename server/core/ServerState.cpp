@@ -31,7 +31,14 @@ bool ServerState::withLogDatabase(const std::function<bool(JetDatabase&)>& state
         *error = QStringLiteral("操作日志数据库没有打开（%1）").arg(logDatabasePath(m_programFolder));
         return false;
     }
-    if (statement(m_logDatabase))
+    const bool done = statement(m_logDatabase);
+    // The log connection serves every workstation: a transaction one of them
+    // begins would hold or undo the others' log rows, so none is left open.
+    if (m_logDatabase.rollBackStrayTransaction()) {
+        *error = QStringLiteral("操作日志的每条语句各自提交，不能在其中开始事务");
+        return false;
+    }
+    if (done)
         return true;
     *error = m_logDatabase.errorString();
     return false;
@@ -52,20 +59,48 @@ QString ServerState::clientCountText(qsizetype count)
     return QStringLiteral("连接客户机数：%1 台").arg(count);
 }
 
-void ServerState::updateClientList(const QString& name, const QString& inOut)
+bool ServerState::updateClientList(const QString& name, const QString& inOut, const void* owner)
 {
     QMutexLocker lock(&m_clientsMutex);
     if (inOut == QLatin1String("In")) {
-        m_clients.append(name);
+        if (owner && !m_clientOwners.value(name).contains(owner)) {
+            int listed = 0;
+            for (const auto& owners : std::as_const(m_clientOwners))
+                listed += owners.contains(owner) ? 1 : 0;
+            if (listed >= kMaxNamesPerOwner)
+                return false;
+        }
+        m_clientOwners[name].insert(owner);
         // Each name once; the earlier entry stays.
-        for (qsizetype i = 0; i < m_clients.size(); ++i)
-            for (qsizetype j = m_clients.size() - 1; j > i; --j)
-                if (m_clients[j] == m_clients[i])
-                    m_clients.removeAt(j);
+        if (!m_clients.contains(name)) {
+            m_clients.append(name);
+            Q_EMIT clientListEdited(QStringLiteral("工作站加入：%1").arg(name));
+        }
     } else if (inOut == QLatin1String("Out")) {
-        m_clients.removeOne(name);
+        m_clientOwners.remove(name);
+        if (m_clients.removeOne(name))
+            Q_EMIT clientListEdited(QStringLiteral("工作站退出：%1").arg(name));
     }
     Q_EMIT clientListChanged(m_clients, clientCountText(m_clients.size()));
+    return true;
+}
+
+void ServerState::forgetClientsOf(const void* owner)
+{
+    QMutexLocker lock(&m_clientsMutex);
+    bool changed = false;
+    for (auto it = m_clientOwners.begin(); it != m_clientOwners.end();) {
+        if (!it->remove(owner) || !it->isEmpty()) {
+            ++it;
+            continue;
+        }
+        m_clients.removeOne(it.key());
+        Q_EMIT clientListEdited(QStringLiteral("工作站连接已断开，移出列表：%1").arg(it.key()));
+        it = m_clientOwners.erase(it);
+        changed = true;
+    }
+    if (changed)
+        Q_EMIT clientListChanged(m_clients, clientCountText(m_clients.size()));
 }
 
 QStringList ServerState::clientList() const

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QStringList>
 
 #include <atomic>
@@ -32,7 +33,12 @@ public:
     bool logExecute(const QString& sql, qint64* affected, QString* error);
 
     // "In": add the name once; "Out": remove it; any other word only refreshes.
-    void updateClientList(const QString& name, const QString& inOut);
+    // `owner` is the server object that asked: when it ends, the names only it
+    // added go (a workstation that died without "Out" does not stay listed).
+    // False (nothing changed) when the owner has listed kMaxNamesPerOwner names already.
+    bool updateClientList(const QString& name, const QString& inOut, const void* owner = nullptr);
+    static constexpr int kMaxNamesPerOwner = 8;
+    void forgetClientsOf(const void* owner);
     QStringList clientList() const;
     static QString clientCountText(qsizetype count); // "连接客户机数：n 台"
 
@@ -56,6 +62,8 @@ public:
 
 Q_SIGNALS:
     void clientListChanged(const QStringList& clients, const QString& countText);
+    // Only when a name came or went: "工作站加入：PC-1" and the like, for the log.
+    void clientListEdited(const QString& change);
     void clientConnected(const QString& peer);
     void clientDisconnected(const QString& peer);
     void error(const QString& text);
@@ -70,6 +78,7 @@ private:
     // the changes in order) and a direct receiver may read the list again.
     mutable QRecursiveMutex m_clientsMutex;
     QStringList m_clients;
+    QHash<QString, QSet<const void*>> m_clientOwners;
 
     QMutex m_logMutex;
     JetDatabase m_logDatabase;

@@ -14,6 +14,9 @@
 namespace qxd {
 
 namespace {
+// A computer name is short; the list is shown in the server's window and log.
+constexpr int kMaxWorkstationName = 100;
+
 const QString kProviderComm = QStringLiteral("DataSetProvider1");
 const QString kProviderLog = QStringLiteral("DataSetProviderLogFile");
 const QString kProviderBase = QStringLiteral("DataSetProviderBase");
@@ -181,6 +184,7 @@ TKHGL_FWQ::TKHGL_FWQ(ServerState* state)
 TKHGL_FWQ::~TKHGL_FWQ()
 {
     closeConnections();
+    m_state->forgetClientsOf(this);
 }
 
 void TKHGL_FWQ::closeConnections()
@@ -232,8 +236,20 @@ bool TKHGL_FWQ::runOnProvider(
     const QString& provider, const QString& sql, bool wantRows, RowSet* rows, qint64* affected)
 {
     if (provider == kProviderLog) {
-        return wantRows ? m_state->logQuery(sql, *rows, &m_error)
-                        : m_state->logExecute(sql, affected, &m_error);
+        if (!wantRows)
+            return m_state->logExecute(sql, affected, &m_error);
+        // Reads go through this object's own connection: with the log in WAL
+        // mode a long read holds no one's writes.
+        if (!m_logReader.isOpen() && !m_logReader.open(logDatabasePath(m_state->programFolder())))
+            return m_state->logQuery(sql, *rows, &m_error);
+        const bool read = m_logReader.query(sql, *rows);
+        if (m_logReader.rollBackStrayTransaction()) {
+            m_error = QStringLiteral("操作日志的每条语句各自提交，不能在其中开始事务");
+            return false;
+        }
+        if (!read)
+            m_error = m_logReader.errorString();
+        return read;
     }
     JetDatabase* connection = provider == kProviderComm ? &ADOConnectionComm
         : provider == kProviderBase                     ? &ADOConnectionBase
@@ -364,7 +380,14 @@ bool TKHGL_FWQ::DelZT(const QString& ZTName)
 
 bool TKHGL_FWQ::GetClient(const QString& Name, const QString& InOut)
 {
-    m_state->updateClientList(Name, InOut);
+    if (Name.trimmed().isEmpty() || Name.size() > kMaxWorkstationName) {
+        m_error = QStringLiteral("工作站名称无效：不能为空，最长 %1 个字符").arg(kMaxWorkstationName);
+        return false;
+    }
+    if (!m_state->updateClientList(Name, InOut, this)) {
+        m_error = QStringLiteral("一个连接最多登记 %1 个工作站名称").arg(ServerState::kMaxNamesPerOwner);
+        return false;
+    }
     return true;
 }
 

@@ -64,6 +64,7 @@ private:
     FileStore m_store;
     JetDatabase ADOConnectionComm; // DataSetProvider1: the account set chosen by SetZT
     JetDatabase ADOConnectionBase; // DataSetProviderBase: open from ConnectBaseZT to FreeBaseZT
+    JetDatabase m_logReader; // this workstation's reads of the log, so they never stall others' log writes
     DocumentStore m_documents; // on ADOConnectionComm
     QString m_error;
 };

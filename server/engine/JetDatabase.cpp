@@ -230,6 +230,16 @@ void JetDatabase::syncTransactionState()
     }
 }
 
+bool JetDatabase::rollBackStrayTransaction()
+{
+    if (!m_db || m_active || sqlite3_get_autocommit(m_db))
+        return false;
+    const QString message = m_error;
+    rawExec("ROLLBACK");
+    m_error = message;
+    return true;
+}
+
 bool JetDatabase::executeScript(const QString& sqliteSql)
 {
     if (!m_db)

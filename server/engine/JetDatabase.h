@@ -49,9 +49,12 @@ public:
     bool rollbackTrans();
     bool transactionWanted() const { return m_wanted; }
     bool transactionActive() const { return m_active; }
+    // Rolls back a transaction that a statement's own BEGIN left open (not one
+    // of beginTrans()); true when there was one.
+    bool rollBackStrayTransaction();
 
     // Reads and advances the counter `key` of table DH in one locked step.
-    // mode 0: date (yyyymmdd) + 3-digit daily counter; mode 1: sequential, at
+    // mode 0: date (yyyymmdd) + daily counter of 3 digits, 4 after the 999th; mode 1: sequential, at
     // least 8 digits; mode 2: the last number, nothing written.
     bool nextBillNo(const QString& key, int mode, const QString& yyyymmdd, QString* number);
 

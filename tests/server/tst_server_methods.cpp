@@ -197,6 +197,26 @@ void TestServerMethods::getClientListsEachNameOnce()
     QCOMPARE(counts[4], QStringLiteral("连接客户机数：2 台"));
     QCOMPARE(counts[5], QStringLiteral("连接客户机数：1 台"));
     QVERIFY(getClient("PC-B", "Out"));
+
+    // A workstation that ends without "Out" leaves the list with its connection;
+    // the same name listed by a living connection stays.
+    {
+        RemoteConnection dying;
+        QXD_VERIFY_OK(connectClient(m_server, dying, {}), dying);
+        QVERIFY(dying.call(QStringLiteral("GetClient"), { QStringLiteral("PC-D"), QStringLiteral("In") }));
+        QVERIFY(dying.call(QStringLiteral("GetClient"), { QStringLiteral("PC-E"), QStringLiteral("In") }));
+        QVERIFY(getClient("PC-E", "In"));
+        // One connection lists a few names, not thousands.
+        for (int i = 0; i < qxd::ServerState::kMaxNamesPerOwner - 2; ++i)
+            QVERIFY(dying.call(
+                QStringLiteral("GetClient"), { QStringLiteral("PC-X%1").arg(i), QStringLiteral("In") }));
+        QVERIFY(!dying.call(
+            QStringLiteral("GetClient"), { QStringLiteral("PC-TOO-MANY"), QStringLiteral("In") }));
+        QVERIFY(dying.isConnected());
+    }
+    QTRY_COMPARE(m_server.state()->clientList(), QStringList({ QStringLiteral("PC-E") }));
+    QVERIFY(!getClient(QByteArray(101, 'x').constData(), "In"));
+    QVERIFY(getClient("PC-E", "Out"));
 }
 
 void TestServerMethods::isTimeOverFollowsTheFlag()

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void initTestCase();
     void twoClientsOnDifferentAccountSets();
     void rollbackKeepsTheLogRow();
+    void noWorkstationHoldsTheLogInATransaction();
     void vanishedClientLeavesNoDataAndNoLock_data();
     void vanishedClientLeavesNoDataAndNoLock();
     void billNumbersFromManyClientsAreUnique();
@@ -93,6 +94,30 @@ void TestServerSessions::rollbackKeepsTheLogRow()
 
     QCOMPARE(countOf(client, kComm, countCustomer(QStringLiteral("KH-ROLLBACK"))), 0);
     QCOMPARE(countOf(client, kLog, logCount), 1);
+}
+
+// The log connection serves everyone: a raw BEGIN or ROLLBACK from one
+// workstation must neither hold nor undo another's acknowledged log rows.
+void TestServerSessions::noWorkstationHoldsTheLogInATransaction()
+{
+    RemoteConnection intruder, writer, reader;
+    QXD_VERIFY_OK(connectClient(m_server, intruder), intruder);
+    QXD_VERIFY_OK(connectClient(m_server, writer), writer);
+    QXD_VERIFY_OK(connectClient(m_server, reader), reader);
+    const QString insert
+        = QStringLiteral("insert into LogFile(Time_CZ, Table_CZ, Person, Ting, Computer, Remark)"
+                         "values('2024-01-05 10:00:00','客户管理','admin','新增','PC','新增客户：第三方')");
+    const QString count = QStringLiteral("select count(*) from LogFile where Remark = '新增客户：第三方'");
+    for (const char* statement : { "begin", "begin immediate", "savepoint s" }) {
+        QVERIFY2(!intruder.exec(kLog, QString::fromLatin1(statement)), statement);
+        QVERIFY(intruder.errorString().contains(QStringLiteral("事务")));
+        QVERIFY(intruder.isConnected());
+    }
+    RowSet rows;
+    QVERIFY(!reader.open(kLog, QStringLiteral("begin"), rows));
+    QXD_VERIFY_OK(writer.exec(kLog, insert), writer);
+    intruder.exec(kLog, QStringLiteral("rollback"));
+    QCOMPARE(countOf(reader, kLog, count), 1);
 }
 
 void TestServerSessions::vanishedClientLeavesNoDataAndNoLock_data()
