@@ -26,10 +26,13 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("qxd-bench-history"));
     QCommandLineParser options;
     options.addHelpOption();
-    const QCommandLineOption customers(QStringLiteral("customers"), QStringLiteral("customers"), QStringLiteral("N"));
+    const QCommandLineOption customers(
+        QStringLiteral("customers"), QStringLiteral("customers"), QStringLiteral("N"));
     const QCommandLineOption sales(QStringLiteral("sales"), QStringLiteral("sales"), QStringLiteral("N"));
-    const QCommandLineOption lines(QStringLiteral("lines"), QStringLiteral("sale lines"), QStringLiteral("N"));
-    const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("runs per statement"), QStringLiteral("N"));
+    const QCommandLineOption lines(
+        QStringLiteral("lines"), QStringLiteral("sale lines"), QStringLiteral("N"));
+    const QCommandLineOption runs(
+        QStringLiteral("runs"), QStringLiteral("runs per statement"), QStringLiteral("N"));
     options.addOptions({ customers, sales, lines, runs });
     options.process(app);
 
@@ -55,7 +58,8 @@ int main(int argc, char* argv[])
         if (!db.open(path) || !firm.fill(db, &error))
             die(db.errorString() + error);
     }
-    out() << QStringLiteral("firm: %1 customers, %2 sales, %3 sale lines, %4 contact records; built in %5 s\n")
+    out() << QStringLiteral(
+        "firm: %1 customers, %2 sales, %3 sale lines, %4 contact records; built in %5 s\n")
                  .arg(firm.customers)
                  .arg(firm.sales)
                  .arg(firm.lines)
