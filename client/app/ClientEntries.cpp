@@ -8,6 +8,9 @@
 #include "client/main/ApplicationEvents.h"
 #include "client/main/CustomerManagement.h"
 #include "client/main/PluginCall.h"
+#include "client/queries/CustomerRelationQry.h"
+#include "client/queries/CustomerXinXiQry.h"
+#include "client/queries/khgl_lskh.h"
 #include "client/sales/CustomerMessageGuanLi.h"
 #include "client/sales/KeHuYuYue.h"
 #include "client/sales/KeHuYuYueQry.h"
@@ -15,6 +18,8 @@
 #include "client/settings/Set_User.h"
 #include "client/settings/set_depart.h"
 #include "client/settings/set_zt.h"
+#include "client/statistics/CustomerSaleStat.h"
+#include "client/statistics/CustomerTongJi.h"
 #include "common/commfunc/CommFuncUi.h"
 #include "common/kit/OpenForm.h"
 #include "common/logviewer/JXC_LogFile.h"
@@ -79,13 +84,18 @@ QList<MainEntry> clientEntries()
             opens<TFrmCustomerMessageGuanLi>() },
         { QStringLiteral("N28"), entry, QStringLiteral("内部文档管理"), P::Add, QStringLiteral("icon_folder"), {},
             opens<Tfrmcustomer_nbwd_Main>() },
-        { QStringLiteral("NCustomerQry"), query, QStringLiteral("客户信息查询"), P::Query, QStringLiteral("tab_query") },
+        { QStringLiteral("NCustomerQry"), query, QStringLiteral("客户信息查询"), P::Query, QStringLiteral("tab_query"), {},
+            opens<TfrmCustomerXinXiQry>() },
         { QStringLiteral("NBusinessQry"), query, QStringLiteral("客户预约查询"), P::Query, QStringLiteral("icon_calendar"), {},
             opens<TfrmKeHuYuYueQry>() },
-        { QStringLiteral("N27"), query, QStringLiteral("客户联系查询"), P::Query, QStringLiteral("icon_contact") },
-        { QStringLiteral("N31"), stat, QStringLiteral("流失客户分析"), P::Stat, QStringLiteral("icon_loss") },
-        { QStringLiteral("N32"), stat, QStringLiteral("客户统计分析"), P::Stat, QStringLiteral("tab_stat") },
-        { QStringLiteral("N1"), stat, QStringLiteral("律师业务分析"), P::Stat, QStringLiteral("icon_service") },
+        { QStringLiteral("N27"), query, QStringLiteral("客户联系查询"), P::Query, QStringLiteral("icon_contact"), {},
+            opens<TfrmCustomerRelationQry>() },
+        { QStringLiteral("N31"), stat, QStringLiteral("流失客户分析"), P::Stat, QStringLiteral("icon_loss"), {},
+            opens<Tfrmkhgl_lskh>() },
+        { QStringLiteral("N32"), stat, QStringLiteral("客户统计分析"), P::Stat, QStringLiteral("tab_stat"), {},
+            opens<TfrmCustomerTongJi>() },
+        { QStringLiteral("N1"), stat, QStringLiteral("律师业务分析"), P::Stat, QStringLiteral("icon_service"), {},
+            opens<TFrmCustomerSaleStat>() },
         { QStringLiteral("NCustomerTypeSet"), settings, QStringLiteral("基础设置"), P::Set, QStringLiteral("icon_dictionary"),
             {}, opens<TFrmCustome_set>() },
         { QStringLiteral("N18"), settings, QStringLiteral("部门设置"), P::Set, QStringLiteral("icon_department"), {},

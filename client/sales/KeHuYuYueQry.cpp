@@ -12,6 +12,7 @@
 #include "common/grid/DataGrid.h"
 #include "common/grid/GridFormat.h"
 #include "common/grid/GridToExcel.h"
+#include "common/kit/PickButton.h"
 #include "common/kit/Picker.h"
 #include "common/pattern/FormToolBar.h"
 #include "common/ui/BlankableDateEdit.h"
@@ -45,17 +46,6 @@ const QString kUidDomain = QStringLiteral("@appointments.qxd-crm.invalid");
 const QString kProductId = QStringLiteral("-//QXD//客户预约//ZH");
 
 enum SignOffChoice { AllRows = 0, NotSignedOff = 1, SignedOff = 2 };
-
-QPushButton* pickButton(const char* name, const QString& tip, QWidget* parent)
-{
-    auto* button = new QPushButton(QStringLiteral("..."), parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoDefault(false);
-    button->setFixedWidth(28);
-    return button;
-}
 
 QDate rowDate(const RowSet& rows, int row, int column)
 {

@@ -1,14 +1,29 @@
 #include "common/chart/ChartPanel.h"
 
 #include "common/data/ClientDataSet.h"
+#include "common/grid/GridFormat.h"
+#include "common/ui/Dialogs.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHorizontalBarSeries>
+#include <QImage>
+#include <QLegend>
+#include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPieSeries>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -19,7 +34,6 @@ namespace {
 // A category axis drops repeated and empty names, but two rows with the same
 // label are two bars: such labels get invisible zero-width spaces to stay apart.
 constexpr QChar zeroWidthSpace(0x200B);
-constexpr const char* pointLabelProperty = "pointLabel";
 
 QStringList distinctCategories(const QStringList& labels)
 {
@@ -38,6 +52,32 @@ QString percentText(double value, double total)
     return QString::number(value * 100.0 / total, 'f', 1) + u'%';
 }
 
+QString otherLabel()
+{
+    return QStringLiteral("其他");
+}
+
+// Longest label drawn in full: about eight Chinese characters.
+int labelWidthLimit(const QFontMetrics& metrics)
+{
+    return metrics.horizontalAdvance(QString(8, QChar(0x4E2D)));
+}
+
+// A pie whose labels would crowd: many slices, or two small ones side by side
+// (their labels would sit on each other). Such a pie shows a legend instead.
+bool crowdedPie(const QList<double>& shares)
+{
+    constexpr int mostLabels = 8;
+    if (shares.size() > mostLabels)
+        return true;
+    if (shares.size() < 2)
+        return false;
+    for (qsizetype i = 0; i < shares.size(); ++i)
+        if (shares[i] + shares[(i + 1) % shares.size()] < 0.08)
+            return true;
+    return false;
+}
+
 } // namespace
 
 ChartPanel::ChartPanel(QWidget* parent)
@@ -53,6 +93,8 @@ ChartPanel::ChartPanel(QWidget* parent)
     m_view = new QChartView(m_chart);
     m_view->setObjectName(QStringLiteral("ChartView"));
     m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &ChartPanel::showContextMenu);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
@@ -102,6 +144,12 @@ void ChartPanel::setAxesVisible(bool visible)
         axis->setVisible(visible);
 }
 
+void ChartPanel::setValueFormat(const QString& mask)
+{
+    m_valueFormat = mask;
+    refresh();
+}
+
 void ChartPanel::scheduleRefresh()
 {
     if (m_refreshPending)
@@ -113,14 +161,28 @@ void ChartPanel::scheduleRefresh()
     });
 }
 
+void ChartPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // How labels fit (elided, turned, legend) depends on the width.
+    if (!m_labels.isEmpty())
+        scheduleRefresh();
+}
+
 void ChartPanel::refresh()
 {
     m_refreshPending = false;
+    m_hoverText.clear();
+    m_labels.clear();
+    m_values.clear();
+    m_otherMembers.clear();
+    m_total = 0;
     m_chart->removeAllSeries();
     for (QAbstractAxis* axis : m_chart->axes()) {
         m_chart->removeAxis(axis);
         delete axis;
     }
+    m_chart->legend()->hide();
     QStringList labels;
     QList<double> values;
     if (m_dataSet) {
@@ -145,83 +207,255 @@ void ChartPanel::refresh()
         drawPie(labels, values);
 }
 
+QString ChartPanel::formatValue(double value) const
+{
+    if (m_valueFormat.isEmpty())
+        return numberText(value);
+    return DisplayFormat(m_valueFormat).numberText(value);
+}
+
 void ChartPanel::drawBars(const QStringList& labels, const QList<double>& values)
 {
+    m_labels = labels;
+    m_values = values;
+    auto* categories = new QBarCategoryAxis;
+    const QFontMetrics metrics(categories->labelsFont());
+    const int count = int(labels.size());
+    // Room per bar: the plot is the view less the value axis and margins.
+    const double room = qMax(40, m_view->width() - 110) / double(count);
+    const int limit = labelWidthLimit(metrics);
+    QStringList shown;
+    int widest = 0;
+    for (const QString& label : labels) {
+        shown << metrics.elidedText(label, Qt::ElideMiddle, limit);
+        widest = qMax(widest, metrics.horizontalAdvance(shown.last()));
+    }
+    // Names too wide to stand side by side: the bars lie down, one name per
+    // line on the left, the first point on top; a smaller type where the
+    // lines are narrow (the axis shortens a name taller than its line).
+    m_barsLying = widest > room - 8;
+    QList<double> drawn = values;
+    if (m_barsLying) {
+        const double rowRoom = qMax(40, m_view->height() - 110) / double(count);
+        if (rowRoom < metrics.height() * 1.1) {
+            QFont small = categories->labelsFont();
+            small.setPointSize(8);
+            categories->setLabelsFont(small);
+        }
+        std::reverse(shown.begin(), shown.end());
+        std::reverse(drawn.begin(), drawn.end());
+    }
     auto* set = new QBarSet(m_valueField);
-    set->append(values);
-    auto* series = new QBarSeries;
+    set->append(drawn);
+    set->setLabelColor(QColor(0x33, 0x33, 0x33)); // the theme's white is meant for labels inside the bar
+    QAbstractBarSeries* series = m_barsLying ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
+                                             : static_cast<QAbstractBarSeries*>(new QBarSeries);
     series->append(set);
-    series->setLabelsVisible(true);
+    m_chart->addSeries(series);
+    // The names are shortened here already; the axis would cut them to "…".
+    categories->setTruncateLabels(false);
+    categories->append(distinctCategories(shown));
+    m_chart->addAxis(categories, m_barsLying ? Qt::AlignLeft : Qt::AlignBottom);
+    series->attachAxis(categories);
+
+    // Values beside the bars only while each fits over its own bar.
+    int widestValue = 0;
+    for (double value : values)
+        widestValue = qMax(widestValue, metrics.horizontalAdvance(numberText(value)));
+    series->setLabelsVisible(m_barsLying ? count <= 20 : widestValue < room - 4);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsPrecision(15);
-    set->setLabelColor(QColor(0x33, 0x33, 0x33)); // the theme's white is meant for labels inside the bar
-    m_chart->addSeries(series);
-
-    auto* categories = new QBarCategoryAxis;
-    categories->append(distinctCategories(labels));
-    m_chart->addAxis(categories, Qt::AlignBottom);
-    series->attachAxis(categories);
 
     auto* valueAxis = new QValueAxis;
     const auto [low, high] = std::minmax_element(values.cbegin(), values.cend());
-    // Room above the highest bar for its label; a zero line always shown.
+    // Room beyond the longest bar for its label; a zero line always shown.
     valueAxis->setRange(qMin(0.0, *low * 1.15), qMax(*high * 1.15, *low < 0 ? 0.0 : 1.0));
     valueAxis->applyNiceNumbers();
     valueAxis->setLabelFormat(QStringLiteral("%.10g"));
-    m_chart->addAxis(valueAxis, Qt::AlignLeft);
+    m_chart->addAxis(valueAxis, m_barsLying ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(valueAxis);
     setAxesVisible(m_axesVisible);
+
+    connect(series, &QAbstractBarSeries::hovered, this, [this, count](bool status, int index, QBarSet*) {
+        showHover(m_barsLying ? count - 1 - index : index, status);
+    });
 }
 
 void ChartPanel::drawPie(const QStringList& labels, const QList<double>& values)
 {
-    auto* series = new QPieSeries;
-    double total = 0;
     for (double value : values)
-        total += qMax(value, 0.0);
+        m_total += qMax(value, 0.0);
+    // Slices under 2% are gathered into "其他" when there are two or more of
+    // them; a single one keeps its own name.
+    QList<int> small;
+    if (m_total > 0)
+        for (qsizetype i = 0; i < values.size(); ++i)
+            if (qMax(values[i], 0.0) < m_total * kOtherShare)
+                small << int(i);
+    if (small.size() < 2)
+        small.clear();
+    // A legend names as many slices as it has lines; the smallest of the
+    // others join "其他" too.
+    QFont legendFont = m_chart->legend()->font();
+    legendFont.setPointSize(8);
+    m_chart->legend()->setFont(legendFont);
+    const int legendLines
+        = qMax(4, (qMax(m_view->height(), 200) - 120) / (QFontMetrics(legendFont).height() + 6));
+    const qsizetype slices = values.size() - small.size() + (small.isEmpty() ? 0 : 1);
+    if (slices > 8 && slices > legendLines) {
+        QList<int> bySize;
+        for (int i = 0; i < values.size(); ++i)
+            if (!small.contains(i))
+                bySize << i;
+        std::stable_sort(bySize.begin(), bySize.end(), [&](int a, int b) { return values[a] < values[b]; });
+        const qsizetype named = legendLines - 1;
+        small << bySize.mid(0, bySize.size() - named);
+    }
+    double other = 0;
     for (qsizetype i = 0; i < labels.size(); ++i) {
-        QPieSlice* slice = series->append(labels[i], values[i]);
-        slice->setProperty(pointLabelProperty, labels[i]); // the shown label also carries the value
-        QString text = labels[i] + QStringLiteral("：") + numberText(values[i]);
-        if (total > 0)
-            text += QStringLiteral("（%1）").arg(percentText(qMax(values[i], 0.0), total));
+        if (small.contains(int(i))) {
+            other += qMax(values[i], 0.0);
+            m_otherMembers << labels[i];
+            continue;
+        }
+        m_labels << labels[i];
+        m_values << values[i];
+    }
+    if (!m_otherMembers.isEmpty()) {
+        m_labels << otherLabel();
+        m_values << other;
+    }
+
+    auto* series = new QPieSeries;
+    QList<double> shares;
+    const QFontMetrics metrics(m_chart->font());
+    for (qsizetype i = 0; i < m_labels.size(); ++i) {
+        const double share = m_total > 0 ? qMax(m_values[i], 0.0) / m_total : 0;
+        shares << share;
+        QPieSlice* slice = series->append(m_labels[i], m_values[i]);
+        QString text = metrics.elidedText(m_labels[i], Qt::ElideMiddle, labelWidthLimit(metrics))
+            + QStringLiteral("：") + formatValue(m_values[i]);
+        if (m_total > 0)
+            text += QStringLiteral("（%1）").arg(percentText(qMax(m_values[i], 0.0), m_total));
         slice->setLabel(text);
-        slice->setLabelVisible(true);
     }
-    series->setPieSize(0.5); // room for the labels beside the slices
+    const bool crowded = crowdedPie(shares);
+    for (QPieSlice* slice : series->slices())
+        slice->setLabelVisible(!crowded);
+    series->setPieSize(crowded ? 0.8 : 0.5); // labels beside the slices need room
     m_chart->addSeries(series);
+    if (crowded) {
+        m_chart->legend()->setAlignment(Qt::AlignRight);
+        m_chart->legend()->show();
+    }
+    connect(series, &QPieSeries::hovered, this, [this, series](QPieSlice* slice, bool state) {
+        slice->setExploded(state);
+        showHover(int(series->slices().indexOf(slice)), state);
+    });
 }
 
-QStringList ChartPanel::labels() const
+QString ChartPanel::pointText(int index) const
 {
-    QStringList result;
-    for (QAbstractSeries* series : m_chart->series()) {
-        if (auto* pie = qobject_cast<QPieSeries*>(series)) {
-            for (QPieSlice* slice : pie->slices())
-                result << slice->property(pointLabelProperty).toString();
-        } else if (!m_chart->axes(Qt::Horizontal).isEmpty()) {
-            if (auto* axis = qobject_cast<QBarCategoryAxis*>(m_chart->axes(Qt::Horizontal).first()))
-                for (QString category : axis->categories())
-                    result << category.remove(zeroWidthSpace);
-        }
+    if (index < 0 || index >= m_labels.size())
+        return {};
+    QString text = (m_labels[index].isEmpty() ? QStringLiteral("（空）") : m_labels[index])
+        + QStringLiteral("：") + formatValue(m_values[index]);
+    if (m_type == ChartType::Pie && m_total > 0)
+        text += QStringLiteral("（%1）").arg(percentText(qMax(m_values[index], 0.0), m_total));
+    if (m_type == ChartType::Pie && !m_otherMembers.isEmpty() && index == m_labels.size() - 1) {
+        constexpr int shownMembers = 10;
+        QStringList members = m_otherMembers.mid(0, shownMembers);
+        if (m_otherMembers.size() > shownMembers)
+            members << QStringLiteral("…共 %1 项").arg(m_otherMembers.size());
+        text += u'\n' + members.join(QStringLiteral("、"));
     }
-    return result;
+    return text;
 }
 
-QList<double> ChartPanel::values() const
+void ChartPanel::showHover(int index, bool hovering)
 {
-    QList<double> result;
-    for (QAbstractSeries* series : m_chart->series()) {
-        if (auto* pie = qobject_cast<QPieSeries*>(series)) {
-            for (QPieSlice* slice : pie->slices())
-                result << slice->value();
-        } else if (auto* bars = qobject_cast<QBarSeries*>(series)) {
-            for (QBarSet* set : bars->barSets())
-                for (int i = 0; i < set->count(); ++i)
-                    result << set->at(i);
-        }
-    }
-    return result;
+    m_hoverText = hovering ? pointText(index) : QString();
+    if (m_hoverText.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(QCursor::pos(), m_hoverText, m_view);
+}
+
+QImage ChartPanel::image() const
+{
+    constexpr int scale = 2;
+    QImage picture(m_view->size() * scale, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_view->render(&painter);
+    return picture;
+}
+
+bool ChartPanel::writePng(const QString& fileName) const
+{
+    return image().save(fileName, "PNG");
+}
+
+bool ChartPanel::writePdf(const QString& fileName) const
+{
+    QPdfWriter writer(fileName);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageOrientation(QPageLayout::Landscape);
+    writer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    writer.setTitle(title());
+    writer.setCreator(QStringLiteral("QXD_ZIDE"));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The view as shown, scaled to the page; text stays text (searchable).
+    m_view->render(&painter, QRectF(painter.viewport()), m_view->viewport()->rect(), Qt::KeepAspectRatio);
+    return painter.end();
+}
+
+QString ChartPanel::suggestedFileName(const QString& suffix) const
+{
+    QString name = title().trimmed();
+    name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\s]+")), QStringLiteral("_"));
+    if (name.isEmpty())
+        name = QStringLiteral("图表");
+    return QDir::home().filePath(name + u'.' + suffix);
+}
+
+void ChartPanel::savePngAs()
+{
+    const QString fileName = Dialogs::saveFileName(this, QStringLiteral("保存图表"),
+        suggestedFileName(QStringLiteral("png")), QStringLiteral("PNG 图片 (*.png)"));
+    if (fileName.isEmpty())
+        return;
+    if (!writePng(fileName))
+        Dialogs::warning(this, QStringLiteral("图表未能保存到 %1").arg(QDir::toNativeSeparators(fileName)));
+}
+
+void ChartPanel::savePdfAs()
+{
+    const QString fileName = Dialogs::saveFileName(this, QStringLiteral("保存图表"),
+        suggestedFileName(QStringLiteral("pdf")), QStringLiteral("PDF 文件 (*.pdf)"));
+    if (fileName.isEmpty())
+        return;
+    if (!writePdf(fileName))
+        Dialogs::warning(this, QStringLiteral("图表未能保存到 %1").arg(QDir::toNativeSeparators(fileName)));
+}
+
+void ChartPanel::copyToClipboard()
+{
+    QGuiApplication::clipboard()->setImage(image());
+}
+
+void ChartPanel::showContextMenu(const QPoint& position)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("复制图表"), this, &ChartPanel::copyToClipboard);
+    menu.addAction(QStringLiteral("保存为图片(PNG)..."), this, &ChartPanel::savePngAs);
+    menu.addAction(QStringLiteral("保存为PDF..."), this, &ChartPanel::savePdfAs);
+    menu.exec(m_view->mapToGlobal(position));
 }
 
 } // namespace qxd

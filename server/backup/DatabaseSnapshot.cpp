@@ -1,5 +1,7 @@
 #include "server/backup/DatabaseSnapshot.h"
 
+#include "server/engine/JetFunctions.h"
+
 #include "server/backup/BackupProgress.h"
 
 #include <QFile>
@@ -22,7 +24,10 @@ struct Connection {
 
 bool openConnection(Connection& c, const QString& path, int flags, QString* error)
 {
-    if (sqlite3_open_v2(path.toUtf8().constData(), &c.db, flags, nullptr) == SQLITE_OK)
+    // The engine's collation and functions: indexes on date columns are ordered
+    // by the date collation, and the integrity check needs it to read them.
+    if (sqlite3_open_v2(path.toUtf8().constData(), &c.db, flags, nullptr) == SQLITE_OK
+        && jet::registerFunctions(c.db))
         return true;
     *error = QStringLiteral("无法打开 %1：%2").arg(path, c.message());
     return false;

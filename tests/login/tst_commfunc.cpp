@@ -83,11 +83,11 @@ void TestCommFunc::nextBillNo_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("storedAfter"); // empty: no row
     const QString t = today();
-    const QString next = QString::number(t.toLongLong() * 1000 + 999 + 1);
     QTest::newRow("daily, never used") << "" << 0 << t + "001" << t + "001";
     QTest::newRow("daily, first of the day") << "20000101007" << 0 << t + "001" << t + "001";
     QTest::newRow("daily, later in the day") << t + "007" << 0 << t + "008" << t + "008";
-    QTest::newRow("daily, after the 999th") << t + "999" << 0 << next << next;
+    // The day's count widens instead of running into the next day's numbers.
+    QTest::newRow("daily, after the 999th") << t + "999" << 0 << t + "1000" << t + "1000";
     QTest::newRow("sequential, never used") << "" << 1 << "00000001"
                                             << "00000001";
     QTest::newRow("sequential, padded") << "00000099" << 1 << "00000100"
