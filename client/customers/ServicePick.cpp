@@ -1,13 +1,16 @@
 #include "client/customers/ServicePick.h"
 
-#include "common/ui/Dialogs.h"
+#include "client/sales/select_Product2.h"
+#include "common/kit/Picker.h"
 
 namespace qxd {
 
 std::optional<ServiceChoice> pickService(QWidget* parent)
 {
-    Dialogs::information(parent, QStringLiteral("服务选择功能尚未提供"));
-    return std::nullopt;
+    const auto service = pick<TfrmSelect_Product2>(parent);
+    if (!service)
+        return std::nullopt;
+    return ServiceChoice { service->name, service->unit, service->price };
 }
 
 } // namespace qxd

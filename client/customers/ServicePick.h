@@ -1,7 +1,6 @@
 #pragma once
-// The service a feedback row names, chosen from the material register. The
-// service picker is not part of the program yet; until it is, choosing tells
-// the user so and the boxes are typed by hand.
+// The service a feedback row names, chosen from the item master through the
+// service picker.
 #include <QString>
 
 #include <optional>

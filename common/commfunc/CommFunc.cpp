@@ -22,10 +22,10 @@ namespace qxd {
 
 QString NextBillNo(const QString& key, int mode)
 {
-    return NextBillNo(*frmDataModule->SocketConnection1, key, mode);
+    return NextBillNo(*frmDataModule->connection(), key, mode);
 }
 
-QString NextBillNo(RemoteConnection& connection, const QString& key, int mode)
+QString NextBillNo(DataConnection& connection, const QString& key, int mode)
 {
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
     QCborValue number;

@@ -6,7 +6,7 @@
 namespace qxd {
 
 class ClientDataSet;
-class RemoteConnection;
+class DataConnection;
 
 // Asked by the entry template before deleting a whole document.
 inline QString deleteWholeBillQuestion()
@@ -21,7 +21,7 @@ inline QString deleteWholeBillQuestion()
 // caller's transaction when one is open), so two workstations never get the
 // same number. Throws DataError (ConnectionLostError when the connection broke).
 QString NextBillNo(const QString& key, int mode);
-QString NextBillNo(RemoteConnection& connection, const QString& key, int mode);
+QString NextBillNo(DataConnection& connection, const QString& key, int mode);
 
 // The smallest positive whole number that is not among `codesInUse`; codes
 // that are not whole numbers are passed over.

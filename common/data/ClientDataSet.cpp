@@ -101,7 +101,7 @@ ClientDataSet::ClientDataSet(const QString& name, QObject* parent)
     setObjectName(name);
 }
 
-RemoteConnection* ClientDataSet::connection() const
+DataConnection* ClientDataSet::connection() const
 {
     if (!m_connection)
         raise(QStringLiteral("%1：没有连接到服务器").arg(objectName()));
@@ -118,7 +118,7 @@ void ClientDataSet::raise(const QString& message) const
 void ClientDataSet::Open()
 {
     Close();
-    RemoteConnection* server = connection();
+    DataConnection* server = connection();
     RowSet rows;
     if (!server->open(m_provider, m_commandText, rows))
         raise(server->errorString());
@@ -127,7 +127,7 @@ void ClientDataSet::Open()
 
 void ClientDataSet::Execute()
 {
-    RemoteConnection* server = connection();
+    DataConnection* server = connection();
     if (!server->exec(m_provider, m_commandText))
         raise(server->errorString());
 }

@@ -39,8 +39,8 @@ private:
 };
 
 // The client-side data set: a command text sent to a provider of this client's
-// server object, and the rows that came back, with a current row. Errors are
-// thrown as DataError (ConnectionLostError when the connection broke).
+// server object (or of a local database, DataConnection.h), and the rows that came back, with a current row.
+// Errors are thrown as DataError (ConnectionLostError when the connection broke).
 class ClientDataSet : public QObject {
     Q_OBJECT
 public:
@@ -50,8 +50,8 @@ public:
 
     explicit ClientDataSet(const QString& name = {}, QObject* parent = nullptr);
 
-    void setRemoteServer(RemoteConnection* connection) { m_connection = connection; }
-    RemoteConnection* remoteServer() const { return m_connection; }
+    void setRemoteServer(DataConnection* connection) { m_connection = connection; }
+    DataConnection* remoteServer() const { return m_connection; }
     void setProviderName(const QString& provider) { m_provider = provider; }
     QString providerName() const { return m_provider; }
     void setCommandText(const QString& sql) { m_commandText = sql; }
@@ -104,13 +104,13 @@ Q_SIGNALS:
 
 private:
     friend class Field;
-    RemoteConnection* connection() const;
+    DataConnection* connection() const;
     [[noreturn]] void raise(const QString& message) const;
     void setBuffered(int column, const QVariant& value);
     QVariant current(int column) const;
     void moveTo(int row);
 
-    QPointer<RemoteConnection> m_connection;
+    QPointer<DataConnection> m_connection;
     QString m_provider;
     QString m_commandText;
     RowSet m_rows;

@@ -14,6 +14,7 @@ TfrmDataModule::TfrmDataModule(QObject* parent)
     , ADOQryComm2(new ClientDataSet(QStringLiteral("ADOQryComm2"), this))
     , ADOQryComm(new ClientDataSet(QStringLiteral("ADOQryComm"), this))
     , ClientDataSetLogFile(new ClientDataSet(QStringLiteral("ClientDataSetLogFile"), this))
+    , m_connection(SocketConnection1)
 {
     setObjectName(QStringLiteral("frmDataModule"));
     SocketConnection1->setObjectName(QStringLiteral("SocketConnection1"));
@@ -32,17 +33,24 @@ TfrmDataModule::~TfrmDataModule()
 
 void TfrmDataModule::attach(ClientDataSet* dataSet, const QString& provider)
 {
-    dataSet->setRemoteServer(SocketConnection1);
+    dataSet->setRemoteServer(m_connection);
     dataSet->setProviderName(provider);
+}
+
+void TfrmDataModule::useConnection(DataConnection* connection)
+{
+    m_connection = connection ? connection : SocketConnection1;
+    for (ClientDataSet* dataSet : { ADOQryScan, ADOQryComm2, ADOQryComm, ClientDataSetLogFile })
+        dataSet->setRemoteServer(m_connection);
 }
 
 QCborValue TfrmDataModule::callServer(const QString& method, const QCborArray& args)
 {
     QCborValue result;
-    if (!SocketConnection1->call(method, args, &result)) {
-        if (SocketConnection1->connectionLost())
-            throw ConnectionLostError(SocketConnection1->errorString());
-        throw DataError(SocketConnection1->errorString());
+    if (!m_connection->call(method, args, &result)) {
+        if (m_connection->connectionLost())
+            throw ConnectionLostError(m_connection->errorString());
+        throw DataError(m_connection->errorString());
     }
     return result;
 }

@@ -32,6 +32,15 @@ public:
 
     // A data set of a form, bound to this connection and a provider.
     void attach(ClientDataSet* dataSet, const QString& provider);
+
+    // Where the data sets and server calls run: SocketConnection1 unless a host
+    // with a database of its own hands over another connection (the module's
+    // data sets follow; the module does not own it).
+    void useConnection(DataConnection* connection);
+    DataConnection* connection() const { return m_connection; }
+
+private:
+    DataConnection* m_connection;
 };
 
 // The process-wide instance, set while it exists.

@@ -5,7 +5,7 @@
 namespace qxd {
 
 RemoteConnection::RemoteConnection(QObject* parent)
-    : QObject(parent)
+    : DataConnection(parent)
 {
 }
 

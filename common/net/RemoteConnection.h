@@ -1,4 +1,5 @@
 #pragma once
+#include "common/core/DataConnection.h"
 #include "common/core/Protocol.h"
 #include "common/core/RowSet.h"
 
@@ -15,7 +16,7 @@ namespace qxd {
 // own server object. Calls block until the answer is there, like the dispatch
 // calls they stand for. Errors come back as false with errorString() set;
 // connectionLost() tells a broken connection from an error the server reported.
-class RemoteConnection : public QObject {
+class RemoteConnection : public DataConnection {
     Q_OBJECT
 public:
     explicit RemoteConnection(QObject* parent = nullptr);
@@ -26,15 +27,15 @@ public:
         const QString& program = protocol::programId());
     void close();
     bool isConnected() const;
-    bool connectionLost() const { return m_lost; }
+    bool connectionLost() const override { return m_lost; }
     QString host() const { return m_host; }
     quint16 port() const { return m_port; }
 
-    bool open(const QString& provider, const QString& sql, RowSet& rows);
-    bool exec(const QString& provider, const QString& sql, qint64* affected = nullptr);
-    bool call(const QString& method, const QCborArray& args = {}, QCborValue* result = nullptr);
+    bool open(const QString& provider, const QString& sql, RowSet& rows) override;
+    bool exec(const QString& provider, const QString& sql, qint64* affected = nullptr) override;
+    bool call(const QString& method, const QCborArray& args = {}, QCborValue* result = nullptr) override;
 
-    QString errorString() const { return m_error; }
+    QString errorString() const override { return m_error; }
 
     // Longest silence of the server within one answer before the connection is
     // taken as lost.

@@ -31,6 +31,26 @@ QString logDatabasePath(const QString& programFolder)
     return dataFolder(programFolder) + logFileName();
 }
 
+QString mfgDatabasePath(const QString& programFolder)
+{
+    return dataFolder(programFolder) + QStringLiteral("mfg.db");
+}
+
+bool createMfgDatabase(const QString& programFolder, QString* error)
+{
+    const QString path = mfgDatabasePath(programFolder);
+    if (QFile::exists(path)) {
+        *error = QStringLiteral("%1 已经存在，没有改动任何文件").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    if (!QDir().mkpath(dataFolder(programFolder))) {
+        *error = QStringLiteral("无法创建文件夹 %1").arg(dataFolder(programFolder));
+        return false;
+    }
+    return createDatabase(path, { schemaScript(QStringLiteral("mfg")) },
+        { QStringLiteral("INSERT INTO JCGL_YGWH(YGCODE, YGJC, BMCODE) VALUES('1', '管理员', '');") }, error);
+}
+
 QString freshMarkerPath(const QString& programFolder)
 {
     return dataFolder(programFolder) + QStringLiteral("FIRST_START");

@@ -8,6 +8,8 @@ namespace qxd {
 QString dataFolder(const QString& programFolder);
 QString accountSetPath(const QString& programFolder, const QString& number);
 QString logDatabasePath(const QString& programFolder);
+// The manufacturing host's database, data/mfg.db.
+QString mfgDatabasePath(const QString& programFolder);
 // Present after qxd-initdb until the server's first start has run.
 QString freshMarkerPath(const QString& programFolder);
 
@@ -27,5 +29,9 @@ struct InstallationOptions {
 // Creates data/ with the base, account set 1 and the log database, and marks
 // the installation fresh. Refuses when any of those files exists already.
 bool createInstallation(const QString& programFolder, const InstallationOptions& options, QString* error);
+
+// Creates data/mfg.db with its schema and its first staff member (code "1",
+// "管理员"). Refuses when the file exists.
+bool createMfgDatabase(const QString& programFolder, QString* error);
 
 } // namespace qxd

@@ -3,8 +3,9 @@
 #include "common/core/ProgramFolder.h"
 #include "server/engine/DataFolder.h"
 
-LocalSession::LocalSession(const QString& programFolder)
+LocalSession::LocalSession(const QString& programFolder, bool mfg)
     : m_folder(programFolder)
+    , m_mfg(mfg)
 {
 }
 
@@ -26,7 +27,10 @@ qxd::JetDatabase* LocalSession::database(const QString& provider)
 {
     qxd::JetDatabase* db = nullptr;
     QString path;
-    if (provider == QLatin1String("DataSetProvider1")) {
+    if (m_mfg) {
+        db = &m_base;
+        path = qxd::mfgDatabasePath(m_folder);
+    } else if (provider == QLatin1String("DataSetProvider1")) {
         db = &m_accountSet;
         path = qxd::accountSetPath(m_folder, QStringLiteral("0"));
     } else if (provider == QLatin1String("DataSetProviderLogFile")) {

@@ -1,5 +1,5 @@
 // qxd-sql: runs SQL on a provider and prints the rows, like psql.
-//   qxd-sql (--data DIR | --host HOST [--port P]) [--zt N] [--provider NAME] ACTION...
+//   qxd-sql (--data DIR [--mfg] | --host HOST [--port P]) [--zt N] [--provider NAME] ACTION...
 // Actions run in order: --open SQL, --exec SQL, --call METHOD ARG...
 #include "tools/sql/LocalSession.h"
 #include "tools/sql/RemoteSession.h"
@@ -14,8 +14,9 @@
 namespace {
 
 const char* kUsage
-    = "usage: qxd-sql (--data DIR | --host HOST [--port P]) [--zt N] [--provider NAME] ACTION...\n"
+    = "usage: qxd-sql (--data DIR [--mfg] | --host HOST [--port P]) [--zt N] [--provider NAME] ACTION...\n"
       "  --data DIR        open the databases of DIR/data directly\n"
+      "  --mfg             with --data: the manufacturing host's DIR/data/mfg.db instead\n"
       "  --host HOST       talk to the server on HOST (port 211 unless --port)\n"
       "  --zt N            select account set N first (default 0, the base database;\n"
       "                    through a server: calls SetZT N)\n"
@@ -71,12 +72,17 @@ int main(int argc, char* argv[])
 
     QString dataDir, host, port = QStringLiteral("211"), zt, provider = QStringLiteral("DataSetProvider1");
     QList<Action> actions;
+    bool mfg = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             out << kUsage;
             return 0;
+        }
+        if (a == QLatin1String("--mfg")) {
+            mfg = true;
+            continue;
         }
         if (!hasValue) {
             err << "qxd-sql: " << a << " needs a value\n" << kUsage;
@@ -104,7 +110,7 @@ int main(int argc, char* argv[])
             return 2;
         }
     }
-    if (dataDir.isEmpty() == host.isEmpty() || actions.isEmpty()) {
+    if (dataDir.isEmpty() == host.isEmpty() || actions.isEmpty() || (mfg && dataDir.isEmpty())) {
         err << kUsage;
         return 2;
     }
@@ -124,8 +130,8 @@ int main(int argc, char* argv[])
         }
         session = std::move(remote);
     } else {
-        session = std::make_unique<LocalSession>(dataDir);
-        if (zt.isEmpty())
+        session = std::make_unique<LocalSession>(dataDir, mfg);
+        if (zt.isEmpty() && !mfg)
             zt = QStringLiteral("0");
     }
     if (!zt.isEmpty() && !session->selectAccountSet(zt)) {

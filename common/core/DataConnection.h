@@ -1,0 +1,29 @@
+#pragma once
+#include "common/core/RowSet.h"
+
+#include <QCborArray>
+#include <QCborValue>
+#include <QObject>
+#include <QString>
+
+namespace qxd {
+
+// Where a data set's statements run: the application server over the network
+// (RemoteConnection), or a database opened in this process (EngineConnection,
+// for a host program with a database of its own). Errors come back as false
+// with errorString() set.
+class DataConnection : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual bool open(const QString& provider, const QString& sql, RowSet& rows) = 0;
+    virtual bool exec(const QString& provider, const QString& sql, qint64* affected = nullptr) = 0;
+    // A method of the server object ("Sting", "GetTime", "NextBillNo", ...).
+    virtual bool call(const QString& method, const QCborArray& args = {}, QCborValue* result = nullptr) = 0;
+    virtual QString errorString() const = 0;
+    // True once the connection is broken for good (never for a local database).
+    virtual bool connectionLost() const { return false; }
+};
+
+} // namespace qxd
