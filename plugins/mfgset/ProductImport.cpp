@@ -53,10 +53,14 @@ RowSet ProductImportPlan::preview() const
     for (const char* column : { "WZCODE", "WZMC", "TZH", "WZGG", "WZXH", "WZDW", "WZDJ", "CPL", "WZLBMC",
              "ZGKC", "ZDKC", "AQKC", "WZBZH" })
         set.columns.append({ QLatin1String(column), FieldType::Text });
-    for (const ProductImportRow& r : rows)
-        set.rows.append(Row { qint64(r.sheetRow), r.problem.isEmpty() ? QStringLiteral("将导入") : r.problem,
-            r.code, r.name, r.drawing, r.spec, r.model, r.unit, r.price, r.rate, r.category, r.high, r.low,
-            r.safe, r.remark });
+    // The refused rows first, in sheet order: in a long sheet they are what the
+    // user has to find; the rows that will be imported follow.
+    for (const bool refusedRows : { true, false })
+        for (const ProductImportRow& r : rows)
+            if (r.problem.isEmpty() != refusedRows)
+                set.rows.append(Row { qint64(r.sheetRow),
+                    r.problem.isEmpty() ? QStringLiteral("将导入") : r.problem, r.code, r.name, r.drawing,
+                    r.spec, r.model, r.unit, r.price, r.rate, r.category, r.high, r.low, r.safe, r.remark });
     return set;
 }
 

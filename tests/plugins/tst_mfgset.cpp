@@ -6,12 +6,16 @@
 #include "common/ui/Dialogs.h"
 #include "plugins/mfgset/CommFunc.h"
 #include "plugins/mfgset/ProductImport.h"
+#include "plugins/mfgset/ProductImportPreview.h"
 #include "plugins/mfgset/manu_TypeTable.h"
 #include "plugins/mfgset/tech_product.h"
 #include "server/engine/DataFolder.h"
 #include "server/engine/EngineConnection.h"
+#include "tests/support/Screenshot.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -60,6 +64,7 @@ private Q_SLOTS:
     void importAllOrNothing();
     void templateReimports();
     void importFromLegacyXls();
+    void previewOfALongSheet();
     void typeTables();
 
 private:
@@ -285,6 +290,60 @@ void TestMfgset::importFromLegacyXls()
                                   "from JCGL_WZWH where WZCODE = 'X1'")),
         QStringLiteral("电机甲/1250.5/98.0/10/旧系统导出"));
     QCOMPARE(value(QStringLiteral("select count(*) from JCGL_WZWH")), QStringLiteral("2"));
+}
+
+// A sheet as a firm fills it: 500 rows, five of them wrong. The preview names
+// them and imports nothing; the corrected sheet goes in whole, with progress.
+void TestMfgset::previewOfALongSheet()
+{
+    QList<QStringList> rows;
+    for (int i = 1; i <= 500; ++i)
+        rows << product(QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')),
+            QStringLiteral("产品%1").arg(i), QStringLiteral("电机"), QString::number(10 + i / 4.0),
+            QStringLiteral("100"));
+    QList<QStringList> wrong = rows;
+    wrong[49][1].clear(); // sheet row 51: no name
+    wrong[119][8] = QStringLiteral("不存在的类别");
+    wrong[199][0] = QStringLiteral("P0007");
+    wrong[332][6] = QStringLiteral("十元");
+    wrong[443][9] = QStringLiteral("1.5");
+    Sheet sheet;
+    QString error;
+    QVERIFY(readSheet(writeSheet(m_dir->path(), QStringLiteral("wrong.xlsx"), wrong), QStringLiteral("产品"),
+        &sheet, &error));
+    ProductImportPlan plan;
+    QVERIFY(planProductImport(sheet, &plan, &error));
+    {
+        TfrmProductImportPreview preview(nullptr, plan);
+        QVERIFY2(preview.LabelSummary->text().startsWith(
+                     QStringLiteral("将增加 495 行，拒绝 5 行。第 51 行：产品名称不能为空!")),
+            qPrintable(preview.LabelSummary->text()));
+        QVERIFY(!preview.BtnImport->isEnabled());
+        // The five refused rows lead the list, in sheet order.
+        const RowSet shown = plan.preview();
+        QStringList leading;
+        for (int i = 0; i < 6; ++i)
+            leading << shown.rows[i][0].toString() + u' ' + shown.rows[i][1].toString();
+        QCOMPARE(leading,
+            QStringList(
+                { QStringLiteral("51 产品名称不能为空!"), QStringLiteral("121 物资类别“不存在的类别”不存在"),
+                    QStringLiteral("201 产品编号“P0007”在表中重复"), QStringLiteral("334 单价“十元”不是数字"),
+                    QStringLiteral("445 最高库存“1.5”不是整数"), QStringLiteral("2 将导入") }));
+        screenshot(&preview, QStringLiteral("mfgset-import-preview"));
+    }
+    int refused = 0;
+    for (const ProductImportRow& row : plan.rows)
+        refused += row.problem.isEmpty() ? 0 : 1;
+    QCOMPARE(refused, 5);
+
+    QVERIFY(readSheet(writeSheet(m_dir->path(), QStringLiteral("right.xlsx"), rows), QStringLiteral("产品"),
+        &sheet, &error));
+    QVERIFY(planProductImport(sheet, &plan, &error));
+    TfrmProductImportPreview preview(nullptr, plan);
+    QVERIFY(preview.BtnImport->isEnabled());
+    preview.BtnImport->click();
+    QCOMPARE(Dialogs::lastShown().text, QStringLiteral("已导入 500 个产品。"));
+    QCOMPARE(value(QStringLiteral("select count(*) from JCGL_WZWH")), QStringLiteral("500"));
 }
 
 void TestMfgset::typeTables()
