@@ -1,28 +1,94 @@
-// qxd-bench-history [--customers N] [--sales N] [--lines N]
+// qxd-bench-history [--customers N] [--sales N] [--lines N] [--runs N]
 //
 // Builds a firm with a real history (default 100,000 customers, 300,000 sales,
-// 1,000,000 sale lines, 300,000 contact records) and times every statement of
-// the queries and statistics through a real server, beside the same statement
-// run by the engine in-process on the same file as the reference.
+// 1,000,000 sale lines, 300,000 contact records) and drives the real query and
+// statistics forms over a real server: each action is timed from the click to
+// the filled grids and charts. Beside it, the statements the action sent are
+// run by the engine in-process on the same file as the reference, so the
+// figures read as ratios on a noisy machine.
 #include "bench/BenchOutput.h"
 #include "bench/ServerProcess.h"
 #include "bench/Stats.h"
 #include "bench/history/FirmHistory.h"
-#include "bench/history/HistoryStatements.h"
+#include "bench/history/RecordingConnection.h"
 
-#include "common/net/RemoteConnection.h"
+#include "client/queries/CustomerRelationQry.h"
+#include "client/queries/CustomerXinXiQry.h"
+#include "client/queries/khgl_lskh.h"
+#include "client/statistics/CustomerSaleStat.h"
+#include "client/statistics/CustomerTongJi.h"
+#include "common/data/DataModule.h"
+#include "common/data/LoginState.h"
+#include "common/ui/BlankableDateEdit.h"
+#include "common/ui/Dialogs.h"
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <functional>
 
 using namespace qxd;
 
+namespace {
+
+struct Bench {
+    RecordingConnection* recorder;
+    JetDatabase* local;
+    int runs;
+
+    // Times `action` (seconds to its end) and its statements in-process.
+    void measure(const QString& name, const std::function<void()>& action)
+    {
+        QList<double> form, reference;
+        qsizetype rows = 0;
+        for (int run = 0; run < runs; ++run) {
+            recorder->takeStatements();
+            QElapsedTimer timer;
+            timer.start();
+            action();
+            QCoreApplication::processEvents();
+            form.append(double(timer.nsecsElapsed()) / 1e9);
+            const QStringList statements = recorder->takeStatements();
+            timer.start();
+            rows = 0;
+            for (const QString& sql : statements) {
+                RowSet result;
+                if (!local->query(sql, result))
+                    die(name + QStringLiteral(": ") + local->errorString());
+                rows += result.rows.size();
+            }
+            reference.append(double(timer.nsecsElapsed()) / 1e9);
+        }
+        const double f = Stats::of(form).median, r = Stats::of(reference).median;
+        out() << QStringLiteral("%1 %2 %3 %4 %5\n")
+                     .arg(name, -40)
+                     .arg(rows, 8)
+                     .arg(f, 7, 'f', 3)
+                     .arg(r, 7, 'f', 3)
+                     .arg(r > 0 ? f / r : 0, 6, 'f', 2);
+        out().flush();
+    }
+};
+
+QToolButton* button(QWidget* form, const char* name)
+{
+    auto* found = form->findChild<QToolButton*>(QLatin1String(name));
+    if (!found)
+        die(QStringLiteral("no button %1").arg(QLatin1String(name)));
+    return found;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qxd-bench-history"));
     QCommandLineParser options;
     options.addHelpOption();
@@ -32,7 +98,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption lines(
         QStringLiteral("lines"), QStringLiteral("sale lines"), QStringLiteral("N"));
     const QCommandLineOption runs(
-        QStringLiteral("runs"), QStringLiteral("runs per statement"), QStringLiteral("N"));
+        QStringLiteral("runs"), QStringLiteral("runs per action"), QStringLiteral("N"));
     options.addOptions({ customers, sales, lines, runs });
     options.process(app);
 
@@ -44,7 +110,6 @@ int main(int argc, char* argv[])
     if (options.isSet(lines))
         firm.lines = options.value(lines).toInt();
     firm.contacts = firm.sales;
-    const int runCount = options.isSet(runs) ? options.value(runs).toInt() : 3;
 
     ServerProcess server;
     if (!server.isValid())
@@ -68,43 +133,79 @@ int main(int argc, char* argv[])
     if (!server.start())
         die(server.errorString());
 
-    RemoteConnection client;
-    if (!client.connectToServer(QStringLiteral("127.0.0.1"), server.port())
-        || !client.call(QStringLiteral("SetZT"), { QStringLiteral("1") }))
-        die(client.errorString());
+    Dialogs::setTestMode(true); // a message box would wait for a click
+    TfrmDataModule module;
+    if (!module.SocketConnection1->connectToServer(QStringLiteral("127.0.0.1"), server.port()))
+        die(module.SocketConnection1->errorString());
+    module.callServer(QStringLiteral("SetZT"), { QStringLiteral("1") });
+    LoginUserName = QStringLiteral("admin");
+    LoginUserCode = QStringLiteral("1");
+    RecordingConnection recorder(module.SocketConnection1);
+    module.useConnection(&recorder);
     JetDatabase local;
     if (!local.open(path))
         die(local.errorString());
+    Bench bench { &recorder, &local, options.isSet(runs) ? options.value(runs).toInt() : 3 };
 
-    out() << QStringLiteral("%1 runs each; seconds to the last row (median); ratio = server / in-process\n")
-                 .arg(runCount);
+    out() << QStringLiteral("%1 runs each; seconds from the click to the filled form (median); reference: "
+                            "its statements in-process; ratio = form / reference\n")
+                 .arg(bench.runs);
     out() << QStringLiteral("%1 %2 %3 %4 %5\n")
-                 .arg(QStringLiteral("statement"), -44)
+                 .arg(QStringLiteral("action"), -40)
                  .arg(QStringLiteral("rows"), 8)
-                 .arg(QStringLiteral("server"), 8)
-                 .arg(QStringLiteral("local"), 8)
+                 .arg(QStringLiteral("form"), 7)
+                 .arg(QStringLiteral("ref"), 7)
                  .arg(QStringLiteral("ratio"), 6);
-    for (const HistoryStatement& statement : historyStatements()) {
-        QList<double> remote, inProcess;
-        RowSet rows;
-        for (int run = 0; run < runCount; ++run) {
-            timer.start();
-            if (!client.open(QStringLiteral("DataSetProvider1"), statement.sql, rows))
-                die(statement.name + QStringLiteral(": ") + client.errorString());
-            remote.append(double(timer.nsecsElapsed()) / 1e9);
-            timer.start();
-            if (!local.query(statement.sql, rows))
-                die(statement.name + QStringLiteral(": ") + local.errorString());
-            inProcess.append(double(timer.nsecsElapsed()) / 1e9);
-        }
-        const double r = Stats::of(remote).median, l = Stats::of(inProcess).median;
-        out() << QStringLiteral("%1 %2 %3 %4 %5\n")
-                     .arg(statement.name, -44)
-                     .arg(rows.rows.size(), 8)
-                     .arg(r, 8, 'f', 3)
-                     .arg(l, 8, 'f', 3)
-                     .arg(l > 0 ? r / l : 0, 6, 'f', 2);
-        out().flush();
+
+    {
+        TfrmCustomerXinXiQry form;
+        bench.measure(
+            QStringLiteral("客户信息查询: this month"), [&] { button(&form, "ToolBtnQry")->click(); });
+        form.DBDateTimeEditEh1->setBlank();
+        form.DBDateTimeEditEh2->setBlank();
+        bench.measure(
+            QStringLiteral("客户信息查询: every customer"), [&] { button(&form, "ToolBtnQry")->click(); });
+    }
+    {
+        TfrmCustomerRelationQry form;
+        bench.measure(
+            QStringLiteral("客户联系查询: this month"), [&] { button(&form, "ToolBtnQry")->click(); });
+        form.DBDateTimeEditEh1->setBlank();
+        form.DBDateTimeEditEh2->setBlank();
+        bench.measure(
+            QStringLiteral("客户联系查询: every record"), [&] { button(&form, "ToolBtnQry")->click(); });
+    }
+    {
+        Tfrmkhgl_lskh form;
+        bench.measure(QStringLiteral("流失客户管理: lost customers"), [&] { form.query(); });
+        for (const char* days : { "5", "90", "365" })
+            bench.measure(QStringLiteral("流失客户管理: stalled > %1 days").arg(QLatin1String(days)), [&] {
+                form.Edit1->setText(QLatin1String(days));
+                form.listStalled();
+            });
+    }
+    {
+        TfrmCustomerTongJi form;
+        using S = TfrmCustomerTongJi::Statistic;
+        const std::pair<S, const char*> statistics[]
+            = { { S::NewDaily, "new customers by day" }, { S::NewMonthly, "new customers by month" },
+                  { S::NewYearly, "new customers by year" }, { S::SalesRanking, "sales ranking" },
+                  { S::DebtRanking, "debt ranking" }, { S::SalesDaily, "sales by day" },
+                  { S::SalesMonthly, "sales by month" }, { S::SalesYearly, "sales by year" },
+                  { S::TopAmount, "top 20 by amount" }, { S::TopQuantity, "top 20 by quantity" } };
+        for (const auto& [statistic, name] : statistics)
+            bench.measure(QStringLiteral("客户统计分析: %1").arg(QLatin1String(name)),
+                [&, statistic = statistic] { form.selectStatistic(statistic); });
+    }
+    {
+        TFrmCustomerSaleStat form;
+        bench.measure(QStringLiteral("律师业务分析: this month, top 20"),
+            [&] { button(&form, "ToolBtnQry")->click(); });
+        form.DBDateTimeEditEh1->setBlank();
+        form.DBDateTimeEditEh2->setBlank();
+        form.ComboBox1->setCurrentText(QStringLiteral("全部"));
+        bench.measure(QStringLiteral("律师业务分析: all dates, every line"),
+            [&] { button(&form, "ToolBtnQry")->click(); });
     }
     return 0;
 }

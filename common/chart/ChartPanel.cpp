@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHorizontalBarSeries>
 #include <QImage>
 #include <QLegend>
@@ -38,13 +39,35 @@ constexpr QChar zeroWidthSpace(0x200B);
 QStringList distinctCategories(const QStringList& labels)
 {
     QStringList categories;
+    QHash<QString, int> repeats; // label -> how many times it came already
     for (const QString& label : labels) {
-        QString category = label;
-        while (category.isEmpty() || categories.contains(category))
-            category += zeroWidthSpace;
-        categories << category;
+        int& seen = repeats[label];
+        categories << label + QString(seen + (label.isEmpty() ? 1 : 0), zeroWidthSpace);
+        ++seen;
     }
     return categories;
+}
+
+// More points than a chart can show one by one: the points of one label are
+// summed, in the order the labels first come, so that a long result still
+// draws at once and reads as the share of each label.
+void sumPerLabel(QStringList* labels, QList<double>* values)
+{
+    QStringList summedLabels;
+    QList<double> summed;
+    QHash<QString, qsizetype> at;
+    for (qsizetype i = 0; i < labels->size(); ++i) {
+        const auto found = at.constFind(labels->at(i));
+        if (found != at.cend()) {
+            summed[*found] += values->at(i);
+            continue;
+        }
+        at.insert(labels->at(i), summed.size());
+        summedLabels << labels->at(i);
+        summed << values->at(i);
+    }
+    *labels = summedLabels;
+    *values = summed;
 }
 
 QString percentText(double value, double total)
@@ -201,6 +224,8 @@ void ChartPanel::refresh()
     }
     if (labels.isEmpty())
         return;
+    if (labels.size() > kMostPoints)
+        sumPerLabel(&labels, &values);
     if (m_type == ChartType::Bar)
         drawBars(labels, values);
     else

@@ -24,6 +24,7 @@ class ChartPanel : public QWidget {
 public:
     enum class ChartType { Bar, Pie };
     static constexpr double kOtherShare = 0.02; // smaller pie slices go into "其他"
+    static constexpr int kMostPoints = 500; // beyond this, the points of one label are summed
 
     explicit ChartPanel(QWidget* parent = nullptr);
 

@@ -28,6 +28,7 @@ class TestChartPanel : public QObject {
 private Q_SLOTS:
     void switchingKeepsThePoints();
     void repeatedAndEmptyLabelsStayApart();
+    void tooManyPointsSummedPerLabel();
     void followsTheDataSet();
     void smallSlicesGatheredIntoOther();
     void hoverShowsTheValue();
@@ -98,6 +99,23 @@ void TestChartPanel::repeatedAndEmptyLabelsStayApart()
     panel.setChartType(ChartPanel::ChartType::Pie);
     QCOMPARE(panel.labels(), labels);
     QCOMPARE(panel.values(), (QList<double> { 3, 5, 2, 1 }));
+}
+
+// Thousands of sale lines cannot be drawn one by one (each would be a hair, and
+// the chart would take seconds): beyond the limit a label's points are summed.
+void TestChartPanel::tooManyPointsSummedPerLabel()
+{
+    QList<std::pair<QString, QVariant>> points;
+    for (int i = 0; i < ChartPanel::kMostPoints + 1; ++i)
+        points.append({ i % 3 == 0 ? QStringLiteral("诉讼") : QStringLiteral("顾问"), 1.5 });
+    ClientDataSet dataSet;
+    dataSet.loadRows(sales(points));
+    ChartPanel panel;
+    panel.setDataSet(&dataSet, QStringLiteral("D_R_DATE"), QStringLiteral("N_SUM"));
+    QCOMPARE(panel.labels(), (QStringList { QStringLiteral("诉讼"), QStringLiteral("顾问") }));
+    QCOMPARE(panel.values(), (QList<double> { 167 * 1.5, 334 * 1.5 }));
+    panel.setChartType(ChartPanel::ChartType::Pie);
+    QCOMPARE(panel.labels(), (QStringList { QStringLiteral("诉讼"), QStringLiteral("顾问") }));
 }
 
 void TestChartPanel::followsTheDataSet()
