@@ -32,6 +32,10 @@ bool ServerRuntime::checkBaseDatabase(QString* error)
         else
             m_state.reportError(firstStartError);
     }
+    QString limitsWarning;
+    statementLimitsFromIni(m_state.programFolder(), &limitsWarning);
+    if (!limitsWarning.isEmpty())
+        m_state.reportError(limitsWarning);
     // Before any workstation connects: work files of an earlier run that
     // ended abruptly (half-sent uploads, files set aside) are leftovers.
     if (const int removed = FileStore(m_state.programFolder()).removeLeftovers())

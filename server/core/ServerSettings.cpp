@@ -5,6 +5,7 @@
 #include "server/engine/JetDatabase.h"
 
 #include <QDir>
+#include <QStringList>
 
 namespace qxd {
 
@@ -43,6 +44,38 @@ qint64 maxDocumentBytesFromIni(const QString& programFolder, QString* warning)
                        .arg(text)
                        .arg(kDefaultMaxDocumentMegabytes);
     return kDefaultMaxDocumentMegabytes * megabyte;
+}
+
+namespace {
+// A whole number of section `limits` between 1 and `most`, or the default.
+qint64 limitValue(const ServerIni& ini, const char* key, qint64 fallback, qint64 most, QStringList* problems)
+{
+    const QString name = QLatin1String(key);
+    if (!ini.contains(QStringLiteral("limits"), name))
+        return fallback;
+    const QString text = ini.value(QStringLiteral("limits"), name).trimmed();
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (ok && value > 0 && value <= most)
+        return value;
+    *problems << QStringLiteral("[limits] %1 的值“%2”无效，按 %3 处理").arg(name, text).arg(fallback);
+    return fallback;
+}
+} // namespace
+
+JetDatabase::Limits statementLimitsFromIni(const QString& programFolder, QString* warning)
+{
+    const ServerIni ini = iniIn(programFolder);
+    QStringList problems;
+    constexpr qint64 megabyte = 1024 * 1024;
+    JetDatabase::Limits limits;
+    limits.maxRows = limitValue(ini, "maxrows", 2000000, 100000000, &problems);
+    limits.maxBytes = limitValue(ini, "maxresultmb", 1024, 64 * 1024, &problems) * megabyte;
+    limits.maxSeconds = int(limitValue(ini, "maxseconds", 300, 24 * 3600, &problems));
+    limits.maxValueBytes = int(limitValue(ini, "maxvaluemb", 64, 1024, &problems) * megabyte);
+    if (warning && !problems.isEmpty())
+        *warning = QStringLiteral("ServerIP.ini：") + problems.join(QStringLiteral("；"));
+    return limits;
 }
 
 bool checkBaseDatabase(const QString& programFolder, QString* error)

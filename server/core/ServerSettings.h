@@ -1,4 +1,6 @@
 #pragma once
+#include "server/engine/JetDatabase.h"
+
 #include <QString>
 #include <QTime>
 
@@ -17,6 +19,12 @@ quint16 notifyPortFromIni(const QString& programFolder, QString* warning = nullp
 // there. A value that is not a positive whole number gives the default and a *warning.
 constexpr qint64 kDefaultMaxDocumentMegabytes = 512;
 qint64 maxDocumentBytesFromIni(const QString& programFolder, QString* warning = nullptr);
+
+// What one client statement may cost, section `limits`: `maxrows` (rows of one
+// result, 2,000,000), `maxresultmb` (about the memory of one result, 1024),
+// `maxseconds` (running time of one statement, 300) and `maxvaluemb` (one text
+// or blob value, 64). A value that cannot be used gives its default and a *warning.
+JetDatabase::Limits statementLimitsFromIni(const QString& programFolder, QString* warning = nullptr);
 
 // Opens and closes the base database once, as the server's start check.
 bool checkBaseDatabase(const QString& programFolder, QString* error);

@@ -179,6 +179,10 @@ TKHGL_FWQ::TKHGL_FWQ(ServerState* state)
     , m_store(state->programFolder())
     , m_documents(m_store, ADOConnectionComm, maxDocumentBytesFromIni(state->programFolder()))
 {
+    // Every statement a workstation sends runs under the server's limits.
+    const JetDatabase::Limits limits = statementLimitsFromIni(state->programFolder());
+    for (JetDatabase* connection : { &ADOConnectionComm, &ADOConnectionBase, &m_logReader })
+        connection->setLimits(limits);
 }
 
 TKHGL_FWQ::~TKHGL_FWQ()

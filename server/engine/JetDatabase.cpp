@@ -9,6 +9,7 @@
 #include "common/core/SqlQuote.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -183,6 +184,9 @@ bool JetDatabase::openFile(const QString& path, int flags)
     m_db = db;
     m_path = path;
     sqlite3_busy_handler(m_db, waitForLock, nullptr);
+    sqlite3_progress_handler(m_db, 10000, &JetDatabase::checkDeadline, this);
+    if (m_limits.maxValueBytes > 0)
+        sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, m_limits.maxValueBytes);
     sqlite3_extended_result_codes(m_db, 1);
     // The first read checks that the file is a database at all.
     if (!jet::registerFunctions(m_db)
@@ -194,6 +198,19 @@ bool JetDatabase::openFile(const QString& path, int flags)
         return false;
     }
     return true;
+}
+
+void JetDatabase::setLimits(const Limits& limits)
+{
+    m_limits = limits;
+    if (m_db && limits.maxValueBytes > 0)
+        sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, limits.maxValueBytes);
+}
+
+int JetDatabase::checkDeadline(void* database)
+{
+    const auto* self = static_cast<JetDatabase*>(database);
+    return self->m_deadlineMs > 0 && QDateTime::currentMSecsSinceEpoch() > self->m_deadlineMs ? 1 : 0;
 }
 
 void JetDatabase::close()
@@ -406,8 +423,26 @@ bool JetDatabase::run(const QString& jetSql, bool wantRows, RowSet* result, qint
             result->columns.append(column);
         }
     }
+    // The time limit counts from here; the progress handler ends the statement.
+    m_deadlineMs
+        = m_limits.maxSeconds > 0 ? QDateTime::currentMSecsSinceEpoch() + m_limits.maxSeconds * 1000LL : 0;
+    qint64 resultBytes = 0;
+    const auto overLimit = [&](const QString& message) {
+        sqlite3_finalize(stmt);
+        m_deadlineMs = 0;
+        if (result)
+            result->rows.clear();
+        syncTransactionState();
+        return fail(message);
+    };
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (result && m_limits.maxRows > 0 && result->rows.size() >= m_limits.maxRows)
+            return overLimit(
+                QStringLiteral("查询结果超过 %1 行的限制，请缩小查询条件").arg(m_limits.maxRows));
+        if (m_limits.maxBytes > 0 && resultBytes > m_limits.maxBytes)
+            return overLimit(QStringLiteral("查询结果超过 %1 MB 的限制，请缩小查询条件")
+                                 .arg(m_limits.maxBytes / (1024 * 1024)));
         Row row;
         row.reserve(columnCount);
         for (int c = 0; c < columnCount; ++c) {
@@ -422,21 +457,31 @@ bool JetDatabase::run(const QString& jetSql, bool wantRows, RowSet* result, qint
                 row.append(
                     QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
                         sqlite3_column_bytes(stmt, c))));
+                resultBytes += 2 * sqlite3_column_bytes(stmt, c);
                 break;
             case SQLITE_BLOB:
                 row.append(QVariant(QByteArray(
                     static_cast<const char*>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c))));
+                resultBytes += sqlite3_column_bytes(stmt, c);
                 break;
             default:
                 row.append(QVariant());
             }
         }
+        resultBytes += 32 * columnCount; // each cell's own bookkeeping
         result->rows.append(std::move(row));
     }
+    const bool timedOut
+        = rc == SQLITE_INTERRUPT && m_deadlineMs > 0 && QDateTime::currentMSecsSinceEpoch() > m_deadlineMs;
+    m_deadlineMs = 0;
     if (rc != SQLITE_DONE) {
         sqlite3_finalize(stmt);
         if (result)
             result->rows.clear();
+        if (timedOut) {
+            syncTransactionState();
+            return fail(QStringLiteral("语句执行超过 %1 秒的限制，已中止").arg(m_limits.maxSeconds));
+        }
         return failSqlite();
     }
     sqlite3_finalize(stmt);

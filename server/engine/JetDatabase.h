@@ -60,6 +60,17 @@ public:
 
     QString errorString() const { return m_error; }
 
+    // What one statement may cost; 0: no limit. Statements from clients run
+    // under the server's limits, so that no request can exhaust its memory
+    // or hold a connection without end.
+    struct Limits {
+        qint64 maxRows = 0; // rows of one result
+        qint64 maxBytes = 0; // about the memory of one result
+        int maxSeconds = 0; // running time of one statement
+        int maxValueBytes = 0; // one text or blob value
+    };
+    void setLimits(const Limits& limits);
+
 private:
     bool openFile(const QString& path, int flags);
     bool fail(const QString& message);
@@ -75,6 +86,9 @@ private:
     QString m_error;
     bool m_wanted = false; // beginTrans() called, not yet committed or rolled back
     bool m_active = false; // BEGIN IMMEDIATE has run
+    Limits m_limits;
+    qint64 m_deadlineMs = 0; // the running statement's end by its time limit (steady clock)
+    static int checkDeadline(void* database);
 };
 
 } // namespace qxd

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void literalsConvertToColumnType();
     void badValuesRefusedAndNothingStored_data();
     void badValuesRefusedAndNothingStored();
+    void limitsEndRunawayStatements_data();
+    void limitsEndRunawayStatements();
     void caseInsensitiveText();
     void arrearsIif();
     void appointmentReminderCondition();
@@ -114,6 +116,39 @@ void TestEngine::literalsConvertToColumnType()
     QCOMPARE(after.rows[0][0], QVariant(QStringLiteral("2024-02-03 04:05:06")));
     QCOMPARE(after.rows[0][1], QVariant(qint64(0)));
     QVERIFY(!after.rows[0][2].isValid());
+}
+
+// A statement without end, or with a huge result, is ended with a message; the
+// connection goes on serving.
+void TestEngine::limitsEndRunawayStatements_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("messagePart");
+    const QString endless
+        = QStringLiteral("with recursive c(n) as (select 1 union all select n + 1 from c) ");
+    QTest::newRow("rows without end") << endless + QStringLiteral("select n from c") << "1000 行";
+    QTest::newRow("time without end") << endless + QStringLiteral("select count(*) from c") << "1 秒";
+    QTest::newRow("big result") << endless + QStringLiteral("select randomblob(4000) from c limit 900")
+                                << "2 MB";
+    QTest::newRow("huge value") << QStringLiteral("select zeroblob(5000000)") << "too big";
+}
+
+void TestEngine::limitsEndRunawayStatements()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, messagePart);
+    JetDatabase::Limits limits;
+    limits.maxRows = 1000;
+    limits.maxSeconds = 1;
+    limits.maxBytes = 2 * 1024 * 1024;
+    limits.maxValueBytes = 4 * 1024 * 1024;
+    m_db.setLimits(limits);
+    RowSet rows;
+    QVERIFY(!m_db.query(statement, rows));
+    QVERIFY2(m_db.errorString().contains(messagePart), qPrintable(m_db.errorString()));
+    QVERIFY(rows.rows.isEmpty());
+    QCOMPARE(open(QStringLiteral("select count(*) from T_KH_XS")).rows.size(), 1);
+    m_db.setLimits({});
 }
 
 void TestEngine::badValuesRefusedAndNothingStored_data()

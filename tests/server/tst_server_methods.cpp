@@ -39,6 +39,7 @@ private Q_SLOTS:
     void badCallsGetClearErrors();
     void wrongProgramRefused();
     void connectionLimitRefusesWithMessage();
+    void runawayQueryEndedAndOthersServed();
 
 private:
     qxd::TestServer m_server;
@@ -376,6 +377,43 @@ void TestServerMethods::connectionLimitRefusesWithMessage()
     QVERIFY2(second.errorString().contains(QStringLiteral("上限")), qPrintable(second.errorString()));
     first.close();
     QTRY_VERIFY(connectClient(m_server, second));
+}
+
+// A query without end no longer grows the server until it dies: it is ended
+// by the limits of ServerIP.ini, and the server goes on serving everyone.
+void TestServerMethods::runawayQueryEndedAndOthersServed()
+{
+    QFile ini(m_server.folder() + QStringLiteral("ServerIP.ini"));
+    const bool existed = ini.exists();
+    QByteArray before;
+    if (existed) {
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        before = ini.readAll();
+        ini.close();
+    }
+    QVERIFY(ini.open(QIODevice::Append));
+    ini.write("\n[limits]\nmaxrows=1000\nmaxseconds=2\n");
+    ini.close();
+    RemoteConnection runaway, other;
+    QXD_VERIFY_OK(connectClient(m_server, runaway), runaway);
+    QXD_VERIFY_OK(connectClient(m_server, other), other);
+    RowSet rows;
+    const QString endless
+        = QStringLiteral("with recursive c(n) as (select 1 union all select n + 1 from c) ");
+    QVERIFY(
+        !runaway.open(QStringLiteral("DataSetProvider1"), endless + QStringLiteral("select n from c"), rows));
+    QVERIFY2(runaway.errorString().contains(QStringLiteral("1000 行")), qPrintable(runaway.errorString()));
+    QVERIFY(!runaway.open(
+        QStringLiteral("DataSetProvider1"), endless + QStringLiteral("select count(*) from c"), rows));
+    QVERIFY2(runaway.errorString().contains(QStringLiteral("2 秒")), qPrintable(runaway.errorString()));
+    QVERIFY(runaway.isConnected());
+    QCOMPARE(countOf(other, QStringLiteral("DataSetProvider1"), QStringLiteral("select 7")), 7);
+    if (existed) {
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(before);
+    } else {
+        QVERIFY(ini.remove());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestServerMethods)
