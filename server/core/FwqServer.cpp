@@ -9,7 +9,20 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <sys/socket.h>
+
 namespace qxd {
+
+namespace {
+QHostAddress peerOf(qintptr socketDescriptor)
+{
+    sockaddr_storage peer {};
+    socklen_t length = sizeof(peer);
+    if (::getpeername(int(socketDescriptor), reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        return {};
+    return QHostAddress(reinterpret_cast<const sockaddr*>(&peer));
+}
+} // namespace
 
 FwqServer::FwqServer(ServerState* state, QObject* parent)
     : QTcpServer(parent)
@@ -26,6 +39,7 @@ FwqServer::~FwqServer()
 void FwqServer::closeAllConnections()
 {
     const QList<QThread*> threads = std::exchange(m_threads, {});
+    m_peers.clear();
     for (QThread* thread : threads)
         thread->quit();
     // Each connection object is deleted on its thread as the thread ends.
@@ -42,6 +56,14 @@ void FwqServer::incomingConnection(qintptr socketDescriptor)
             QStringLiteral("服务器的连接数已达上限 %1，请稍后再连接").arg(m_maxConnections.load()));
         return;
     }
+    const QHostAddress peer = peerOf(socketDescriptor);
+    if (!peer.isNull() && m_peers.values().count(peer) >= m_maxPerAddress.load()) {
+        refuse(socketDescriptor,
+            QStringLiteral("来自 %1 的连接数已达上限 %2，请稍后再连接")
+                .arg(peer.toString())
+                .arg(m_maxPerAddress.load()));
+        return;
+    }
     auto* thread = new QThread;
     auto* connection = new FwqConnection(socketDescriptor, m_state);
     connection->moveToThread(thread);
@@ -50,6 +72,7 @@ void FwqServer::incomingConnection(qintptr socketDescriptor)
     connect(thread, &QThread::finished, connection, &QObject::deleteLater);
     connect(thread, &QThread::finished, this, [this, thread] {
         // Unless closeAllConnections() has taken the thread over already.
+        m_peers.remove(thread);
         if (m_threads.removeOne(thread)) {
             thread->wait();
             thread->deleteLater();
@@ -57,6 +80,7 @@ void FwqServer::incomingConnection(qintptr socketDescriptor)
         }
     });
     m_threads.append(thread);
+    m_peers.insert(thread, peer);
     thread->start();
     Q_EMIT connectionCountChanged(int(m_threads.size()));
 }

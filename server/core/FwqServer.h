@@ -1,4 +1,6 @@
 #pragma once
+#include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QTcpServer>
 
@@ -16,6 +18,8 @@ class FwqServer : public QTcpServer {
     Q_OBJECT
 public:
     static constexpr int kDefaultMaxConnections = 200;
+    // From one address: so that one computer cannot use up every connection.
+    static constexpr int kDefaultMaxPerAddress = 64;
 
     explicit FwqServer(ServerState* state, QObject* parent = nullptr);
     // Stops listening, ends every connection (rolling back its transactions)
@@ -23,6 +27,7 @@ public:
     ~FwqServer() override;
 
     void setMaxConnections(int count) { m_maxConnections.store(count); }
+    void setMaxPerAddress(int count) { m_maxPerAddress.store(count); }
     int connectionCount() const { return int(m_threads.size()); } // on the server's thread
     void closeAllConnections();
 
@@ -38,7 +43,9 @@ private:
 
     ServerState* m_state;
     std::atomic<int> m_maxConnections { kDefaultMaxConnections };
+    std::atomic<int> m_maxPerAddress { kDefaultMaxPerAddress };
     QList<QThread*> m_threads;
+    QHash<QThread*, QHostAddress> m_peers; // each open connection's address
 };
 
 } // namespace qxd

@@ -54,6 +54,12 @@ bool ServerRuntime::listen(const QHostAddress& address, QString* error)
 {
     const QString folder = m_state.programFolder();
     QString warning;
+    const ConnectionLimits connections = connectionLimitsFromIni(folder, &warning);
+    if (!warning.isEmpty())
+        m_state.reportError(warning);
+    warning.clear();
+    m_server.setMaxConnections(int(connections.total));
+    m_server.setMaxPerAddress(int(connections.perAddress));
     if (const int passed = takeActivatedSocket(); passed >= 0) {
         if (!m_server.setSocketDescriptor(passed)) {
             *error = QStringLiteral("无法接管 systemd 传来的监听端口：%1").arg(m_server.errorString());

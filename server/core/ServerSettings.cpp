@@ -78,6 +78,18 @@ JetDatabase::Limits statementLimitsFromIni(const QString& programFolder, QString
     return limits;
 }
 
+ConnectionLimits connectionLimitsFromIni(const QString& programFolder, QString* warning)
+{
+    const ServerIni ini = iniIn(programFolder);
+    QStringList problems;
+    ConnectionLimits limits;
+    limits.total = limitValue(ini, "maxconnections", limits.total, 10000, &problems);
+    limits.perAddress = limitValue(ini, "maxperaddress", limits.perAddress, 10000, &problems);
+    if (warning && !problems.isEmpty())
+        *warning = QStringLiteral("ServerIP.ini：") + problems.join(QStringLiteral("；"));
+    return limits;
+}
+
 bool checkBaseDatabase(const QString& programFolder, QString* error)
 {
     JetDatabase base;

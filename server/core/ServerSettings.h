@@ -26,6 +26,14 @@ qint64 maxDocumentBytesFromIni(const QString& programFolder, QString* warning = 
 // or blob value, 64). A value that cannot be used gives its default and a *warning.
 JetDatabase::Limits statementLimitsFromIni(const QString& programFolder, QString* warning = nullptr);
 
+// Connections at once, section `limits`: `maxconnections` (200) and
+// `maxperaddress` (64, from one computer).
+struct ConnectionLimits {
+    qint64 total = 200;
+    qint64 perAddress = 64;
+};
+ConnectionLimits connectionLimitsFromIni(const QString& programFolder, QString* warning = nullptr);
+
 // Opens and closes the base database once, as the server's start check.
 bool checkBaseDatabase(const QString& programFolder, QString* error);
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 using qxd::RemoteConnection;
 using qxd::RowSet;
@@ -377,6 +378,30 @@ void TestServerMethods::connectionLimitRefusesWithMessage()
     QVERIFY2(second.errorString().contains(QStringLiteral("上限")), qPrintable(second.errorString()));
     first.close();
     QTRY_VERIFY(connectClient(m_server, second));
+    second.close();
+
+    // One computer cannot take every connection: beyond its own limit it is
+    // refused while the server still has room for others.
+    qxd::FwqServer* server = m_server.server();
+    const auto openConnections = [server] {
+        int count = 0;
+        QMetaObject::invokeMethod(
+            server, [&] { count = server->connectionCount(); }, Qt::BlockingQueuedConnection);
+        return count;
+    };
+    QTRY_COMPARE(openConnections(), 0); // the connections above end on the server's threads
+    server->setMaxPerAddress(2);
+    const auto restore
+        = qScopeGuard([server] { server->setMaxPerAddress(qxd::FwqServer::kDefaultMaxPerAddress); });
+    RemoteConnection one, two, three;
+    QXD_VERIFY_OK(connectClient(m_server, one), one);
+    QXD_VERIFY_OK(connectClient(m_server, two), two);
+    QVERIFY(!connectClient(m_server, three));
+    QVERIFY2(three.errorString().contains(QStringLiteral("来自 127.0.0.1 的连接数已达上限 2")),
+        qPrintable(three.errorString()));
+    two.close();
+    QTRY_COMPARE(openConnections(), 1);
+    QXD_VERIFY_OK(connectClient(m_server, three), three);
 }
 
 // A query without end no longer grows the server until it dies: it is ended
