@@ -17,6 +17,7 @@ ServerState::~ServerState() = default;
 bool ServerState::openLogDatabase(QString* error)
 {
     QMutexLocker lock(&m_logMutex);
+    m_logDatabase.setGuarded(true); // it runs the workstations' log statements
     if (m_logDatabase.open(logDatabasePath(m_programFolder)))
         return true;
     if (error)

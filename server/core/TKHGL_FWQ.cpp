@@ -181,8 +181,10 @@ TKHGL_FWQ::TKHGL_FWQ(ServerState* state)
 {
     // Every statement a workstation sends runs under the server's limits.
     const JetDatabase::Limits limits = statementLimitsFromIni(state->programFolder());
-    for (JetDatabase* connection : { &ADOConnectionComm, &ADOConnectionBase, &m_logReader })
+    for (JetDatabase* connection : { &ADOConnectionComm, &ADOConnectionBase, &m_logReader }) {
         connection->setLimits(limits);
+        connection->setGuarded(true);
+    }
 }
 
 TKHGL_FWQ::~TKHGL_FWQ()

@@ -185,6 +185,8 @@ bool JetDatabase::openFile(const QString& path, int flags)
     m_path = path;
     sqlite3_busy_handler(m_db, waitForLock, nullptr);
     sqlite3_progress_handler(m_db, 10000, &JetDatabase::checkDeadline, this);
+    sqlite3_set_authorizer(m_db, &JetDatabase::authorize, this);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     if (m_limits.maxValueBytes > 0)
         sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, m_limits.maxValueBytes);
     sqlite3_extended_result_codes(m_db, 1);
@@ -205,6 +207,83 @@ void JetDatabase::setLimits(const Limits& limits)
     m_limits = limits;
     if (m_db && limits.maxValueBytes > 0)
         sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, limits.maxValueBytes);
+}
+
+namespace {
+// The statement's first word, after blanks and comments.
+QString firstWord(const QString& sql)
+{
+    qsizetype i = 0;
+    while (i < sql.size()) {
+        if (sql[i].isSpace()) {
+            ++i;
+        } else if (sql.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            i = end < 0 ? sql.size() : end + 1;
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? sql.size() : end + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype end = i;
+    while (end < sql.size() && sql[end].isLetter())
+        ++end;
+    return sql.mid(i, end - i);
+}
+} // namespace
+
+int JetDatabase::authorize(void* database, int action, const char*, const char* b, const char*, const char*)
+{
+    auto* self = static_cast<JetDatabase*>(database);
+    if (!self->m_authorizing)
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        self->m_refusal = QStringLiteral("服务器不执行附加或分离数据库的语句");
+        return SQLITE_DENY;
+    case SQLITE_PRAGMA:
+        self->m_refusal = QStringLiteral("服务器不执行 PRAGMA 语句");
+        return SQLITE_DENY;
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        self->m_refusal = QStringLiteral(
+            "事务只能由 BeginTrans、CommitTrans 和 RollbackTrans 控制，不能在语句中开始或结束");
+        return SQLITE_DENY;
+    case SQLITE_FUNCTION:
+        if (b && qstricmp(b, "load_extension") == 0) {
+            self->m_refusal = QStringLiteral("服务器不加载扩展");
+            return SQLITE_DENY;
+        }
+        return SQLITE_OK;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_VTABLE:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE:
+        self->m_refusal = QStringLiteral("服务器不执行改变数据库结构的语句");
+        return SQLITE_DENY;
+    default:
+        return SQLITE_OK;
+    }
 }
 
 int JetDatabase::checkDeadline(void* database)
@@ -387,8 +466,20 @@ bool JetDatabase::run(const QString& jetSql, bool wantRows, RowSet* result, qint
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK)
-        return failSqlite();
+    m_authorizing = m_guarded;
+    m_refusal.clear();
+    const int prepared = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, &tail);
+    m_authorizing = false;
+    if (prepared != SQLITE_OK)
+        return m_refusal.isEmpty() ? failSqlite() : fail(m_refusal);
+    // VACUUM asks the authorizer nothing; it is never a workstation's to run.
+    if (m_guarded && stmt
+        && firstWord(QString::fromUtf8(sqlite3_sql(stmt)))
+                .compare(QLatin1String("vacuum"), Qt::CaseInsensitive)
+            == 0) {
+        sqlite3_finalize(stmt);
+        return fail(QStringLiteral("服务器不执行 VACUUM 语句"));
+    }
     if (!stmt)
         return fail(QStringLiteral("SQL 语句为空"));
     // One statement per request: whatever follows the first must be blank.

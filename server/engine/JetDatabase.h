@@ -70,6 +70,11 @@ public:
         int maxValueBytes = 0; // one text or blob value
     };
     void setLimits(const Limits& limits);
+    // Statements from workstations: no ATTACH, DETACH, VACUUM, PRAGMA, schema
+    // changes, extension loading or transaction control of their own (that is
+    // BeginTrans/CommitTrans/RollbackTrans's), so that a request can neither
+    // write files elsewhere nor change the books' structure.
+    void setGuarded(bool guarded) { m_guarded = guarded; }
 
 private:
     bool openFile(const QString& path, int flags);
@@ -87,6 +92,11 @@ private:
     bool m_wanted = false; // beginTrans() called, not yet committed or rolled back
     bool m_active = false; // BEGIN IMMEDIATE has run
     Limits m_limits;
+    bool m_guarded = false;
+    bool m_authorizing = false; // a guarded statement is being prepared
+    QString m_refusal; // why the authorizer refused it
+    static int authorize(
+        void* database, int action, const char* a, const char* b, const char* c, const char* d);
     qint64 m_deadlineMs = 0; // the running statement's end by its time limit (steady clock)
     static int checkDeadline(void* database);
 };

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void wrongProgramRefused();
     void connectionLimitRefusesWithMessage();
     void runawayQueryEndedAndOthersServed();
+    void statementsThatReachBeyondTheBooksRefused_data();
+    void statementsThatReachBeyondTheBooksRefused();
 
 private:
     qxd::TestServer m_server;
@@ -439,6 +441,62 @@ void TestServerMethods::runawayQueryEndedAndOthersServed()
     } else {
         QVERIFY(ini.remove());
     }
+}
+
+// What a program speaking the protocol could send to write files elsewhere or
+// change the books' structure: refused with a message, the connection kept.
+void TestServerMethods::statementsThatReachBeyondTheBooksRefused_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("messagePart");
+    const QString comm = QStringLiteral("DataSetProvider1");
+    const QString log = QStringLiteral("DataSetProviderLogFile");
+    QTest::newRow("vacuum into a file") << comm << "vacuum into '/tmp/qxd-stolen.db'"
+                                        << "VACUUM";
+    QTest::newRow("vacuum behind a comment") << comm << "/* x */ vacuum"
+                                             << "VACUUM";
+    QTest::newRow("attach a file") << comm << "attach '/tmp/qxd-other.db' as other"
+                                   << "附加";
+    QTest::newRow("pragma") << comm << "pragma writable_schema = 1"
+                            << "PRAGMA";
+    QTest::newRow("drop a table") << comm << "drop table T_KH_INFO"
+                                  << "结构";
+    QTest::newRow("create a table") << comm << "create table x(a)"
+                                    << "结构";
+    QTest::newRow("create a trigger")
+        << comm << "create trigger t after insert on YH begin delete from YH; end"
+        << "结构";
+    QTest::newRow("own transaction") << comm << "begin"
+                                     << "事务";
+    QTest::newRow("savepoint") << comm << "savepoint s"
+                               << "事务";
+    QTest::newRow("load an extension") << comm << "select load_extension('/tmp/x.so')"
+                                       << "扩展";
+    QTest::newRow("drop the log") << log << "drop table LogFile"
+                                  << "结构";
+}
+
+void TestServerMethods::statementsThatReachBeyondTheBooksRefused()
+{
+    QFETCH(QString, provider);
+    QFETCH(QString, statement);
+    QFETCH(QString, messagePart);
+    RemoteConnection client;
+    QXD_VERIFY_OK(connectClient(m_server, client), client);
+    RowSet rows;
+    const bool ran = statement.startsWith(QLatin1String("select")) ? client.open(provider, statement, rows)
+                                                                   : client.exec(provider, statement);
+    QVERIFY(!ran);
+    QVERIFY2(client.errorString().contains(messagePart), qPrintable(client.errorString()));
+    QVERIFY(client.isConnected());
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/qxd-stolen.db")));
+    QCOMPARE(
+        countOf(client, QStringLiteral("DataSetProvider1"), QStringLiteral("select count(*) from T_KH_INFO")),
+        0);
+    // BeginTrans still opens the server's own transaction.
+    QXD_VERIFY_OK(client.call(QStringLiteral("Sting"), { QStringLiteral("BeginTrans") }), client);
+    QXD_VERIFY_OK(client.call(QStringLiteral("Sting"), { QStringLiteral("RollbackTrans") }), client);
 }
 
 QTEST_GUILESS_MAIN(TestServerMethods)

@@ -110,12 +110,7 @@ RowSet ClientFixture::read(const QString& zt, const QString& sql, const QString&
 
 bool ClientFixture::run(const QString& zt, const QString& sql, const QString& provider)
 {
-    if (!probe(zt))
-        return false;
-    if (m_probe.exec(provider, sql))
-        return true;
-    m_error = m_probe.errorString();
-    return false;
+    return m_server->runOnDatabase(zt, sql, &m_error, provider);
 }
 
 QString ClientFixture::value(const QString& sql, const QString& provider)

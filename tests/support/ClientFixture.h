@@ -36,7 +36,8 @@ public:
     // admin (code 1) with the query forms' provider, as after a login.
     bool logInAsAdmin();
 
-    // Statements through the fixture's own connection; `zt` selects the account set.
+    // read: through the fixture's own connection; run: straight on the database
+    // file of account set `zt` (or of the provider's database), as a test's setup.
     RowSet read(
         const QString& zt, const QString& sql, const QString& provider = QStringLiteral("DataSetProvider1"));
     bool run(

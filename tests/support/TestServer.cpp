@@ -3,6 +3,7 @@
 #include "server/core/FwqServer.h"
 #include "server/core/ServerState.h"
 #include "server/engine/DataFolder.h"
+#include "server/engine/JetDatabase.h"
 
 #include <QHostAddress>
 
@@ -53,6 +54,19 @@ TestServer::~TestServer()
 QString TestServer::folder() const
 {
     return m_dir.path() + u'/';
+}
+
+bool TestServer::runOnDatabase(
+    const QString& zt, const QString& sql, QString* error, const QString& provider) const
+{
+    const QString path = provider == QLatin1String("DataSetProviderLogFile") ? logDatabasePath(folder())
+        : provider == QLatin1String("DataSetProviderBase") ? accountSetPath(folder(), QStringLiteral("0"))
+                                                           : accountSetPath(folder(), zt);
+    JetDatabase database;
+    if (database.open(path) && database.execute(sql))
+        return true;
+    *error = database.errorString() + QStringLiteral("（") + sql + QStringLiteral("）");
+    return false;
 }
 
 } // namespace qxd

@@ -37,6 +37,13 @@ public:
     // (setMaxConnections) from a test.
     FwqServer* server() const { return m_server; }
 
+    // A test's setup straight on a database file of the installation (account
+    // set `zt`, or the log or base database for those providers): workstations
+    // may not change the books' structure, but tests plant triggers to make a
+    // save fail. The server sees the change at once. False with *error.
+    bool runOnDatabase(const QString& zt, const QString& sql, QString* error,
+        const QString& provider = QStringLiteral("DataSetProvider1")) const;
+
 private:
     QTemporaryDir m_dir;
     QThread m_thread;

@@ -182,9 +182,12 @@ void TestTemplates::failedSaveRollsBackAndStaysInEditState()
 {
     // The database refuses the statement: the reason is shown, the typed values
     // stay, nothing is stored, and the connection has no transaction left open.
-    ExecSQLText(*m_module->ADOQryComm,
-        QStringLiteral("create trigger REFUSE_DH before insert on DH when new.dh = 'bad' "
-                       "begin select raise(abort, '计数器的值不允许'); end"));
+    QString error;
+    QVERIFY2(m_server->runOnDatabase(QStringLiteral("1"),
+                 QStringLiteral("create trigger REFUSE_DH before insert on DH when new.dh = 'bad' "
+                                "begin select raise(abort, '计数器的值不允许'); end"),
+                 &error),
+        qPrintable(error));
     CounterCard card;
     QTest::mouseClick(card.ToolBtnNew, Qt::LeftButton);
     card.key->setText(QStringLiteral("K1"));
