@@ -35,6 +35,11 @@ bool createAccountSetFile(ServerState& state, const QString& number, QString* er
     return state.changeUnusedDatabase(
         target,
         [&](QString* message) {
+            // An existing set holds somebody's books: it is never replaced by an empty copy.
+            if (QFileInfo::exists(target)) {
+                *message = QStringLiteral("帐套 %1 的数据库文件已经存在，不能用空帐套覆盖").arg(n);
+                return false;
+            }
             JetDatabase base;
             if (base.open(accountSetPath(folder, QStringLiteral("0"))) && base.copyTo(target))
                 return true;

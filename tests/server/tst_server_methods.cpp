@@ -28,7 +28,7 @@ private Q_SLOTS:
     void setZTMissingFileLeavesProviderClosed();
     void stingWordsAreExact();
     void baseConnectionAndItsTransactions();
-    void createZTReplacesWithFreshCopy();
+    void createZTNeverReplacesASet();
     void delZTRemovesFileAndRefusesInUse();
     void getClientListsEachNameOnce();
     void isTimeOverFollowsTheFlag();
@@ -123,7 +123,7 @@ void TestServerMethods::baseConnectionAndItsTransactions()
     QVERIFY(!client.call(QStringLiteral("StingBaseZT"), { QStringLiteral("BeginTrans") }));
 }
 
-void TestServerMethods::createZTReplacesWithFreshCopy()
+void TestServerMethods::createZTNeverReplacesASet()
 {
     RemoteConnection client;
     QXD_VERIFY_OK(connectClient(m_server, client, {}), client);
@@ -133,16 +133,14 @@ void TestServerMethods::createZTReplacesWithFreshCopy()
     QXD_VERIFY_OK(
         client.exec(kComm, QStringLiteral("insert into DH(tableName, dh) values('only in 3', '1')")), client);
 
-    // Replacing a file that a connection holds open is refused, the caller's own included.
+    // An existing set is refused, held open or not: its books stay.
     QVERIFY(!client.call(QStringLiteral("CreateZT"), { QStringLiteral("3") }));
-    QVERIFY2(client.errorString().contains(QStringLiteral("正在使用")), qPrintable(client.errorString()));
-
     QXD_VERIFY_OK(client.call(QStringLiteral("SetZT"), { QStringLiteral("1") }), client);
-    QXD_VERIFY_OK(client.call(QStringLiteral("CreateZT"), { QStringLiteral("3") }), client);
+    QVERIFY(!client.call(QStringLiteral("CreateZT"), { QStringLiteral("3") }));
+    QVERIFY2(client.errorString().contains(QStringLiteral("已经存在")), qPrintable(client.errorString()));
     QXD_VERIFY_OK(client.call(QStringLiteral("SetZT"), { QStringLiteral("3") }), client);
     QCOMPARE(
-        countOf(client, kComm, QStringLiteral("select count(*) from DH where tableName = 'only in 3'")), 0);
-    QCOMPARE(countOf(client, kComm, QStringLiteral("select count(*) from YH where YHMC = 'admin'")), 1);
+        countOf(client, kComm, QStringLiteral("select count(*) from DH where tableName = 'only in 3'")), 1);
     QXD_VERIFY_OK(client.call(QStringLiteral("SetZT"), { QStringLiteral("1") }), client);
 
     // The base is never overwritten; numbers are written without leading zeros.
