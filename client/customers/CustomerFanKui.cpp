@@ -44,7 +44,7 @@ TFrmCustomerFanKui::TFrmCustomerFanKui(QWidget* parent)
     LabeledEditDW = addEdit(right, "LabeledEditDW", QStringLiteral("计量单位："));
     LabeledEditDJ = addEdit(right, "LabeledEditDJ", QStringLiteral("服务价格："));
     LabeledEditFKZhuTi = addEdit(right, "LabeledEditFKZhuTi", QStringLiteral("反馈主题："));
-    // Model and specification are written as they stand but not shown.
+    // Model and size (规格) are written as they stand but not shown.
     LabeledEditXHAO = new LabeledEdit(QStringLiteral("LabeledEditXHAO"), QStringLiteral("产品型号："), this);
     LabeledEditGG = new LabeledEdit(QStringLiteral("LabeledEditGG"), QStringLiteral("产品规格："), this);
     for (LabeledEdit* hidden : { LabeledEditXHAO, LabeledEditGG }) {

@@ -19,7 +19,7 @@ public:
         QString name; // WZMC
         QString unit; // WZDW
         QString price; // WZDJ
-        QString spec; // WZGG
+        QString size; // WZGG
         QString model; // WZXH
     };
 

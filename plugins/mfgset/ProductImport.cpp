@@ -60,7 +60,7 @@ RowSet ProductImportPlan::preview() const
             if (r.problem.isEmpty() != refusedRows)
                 set.rows.append(Row { qint64(r.sheetRow),
                     r.problem.isEmpty() ? QStringLiteral("将导入") : r.problem, r.code, r.name, r.drawing,
-                    r.spec, r.model, r.unit, r.price, r.rate, r.category, r.high, r.low, r.safe, r.remark });
+                    r.size, r.model, r.unit, r.price, r.rate, r.category, r.high, r.low, r.safe, r.remark });
     return set;
 }
 
@@ -114,7 +114,7 @@ bool planProductImport(const Sheet& sheet, ProductImportPlan* plan, QString* err
         r.code = cell(i, "产品编号");
         r.name = cell(i, "产品名称");
         r.drawing = cell(i, "图纸号");
-        r.spec = cell(i, "规格");
+        r.size = cell(i, "规格");
         r.model = cell(i, "型号");
         r.unit = cell(i, "计量单位");
         r.price = cell(i, "单价");
@@ -178,7 +178,7 @@ bool storeProductImport(const ProductImportPlan& plan, const std::function<bool(
                 const ProductImportRow& r = plan.rows[i];
                 SqlRow row;
                 row.set(QStringLiteral("WZCODE"), r.code).set(QStringLiteral("WZMC"), r.name);
-                row.set(QStringLiteral("TZH"), r.drawing).set(QStringLiteral("WZGG"), r.spec);
+                row.set(QStringLiteral("TZH"), r.drawing).set(QStringLiteral("WZGG"), r.size);
                 row.set(QStringLiteral("WZXH"), r.model).set(QStringLiteral("WZDW"), r.unit);
                 number(row, QStringLiteral("WZDJ"), r.price);
                 number(row, QStringLiteral("CPL"), r.rate.isEmpty() ? QStringLiteral("100") : r.rate);

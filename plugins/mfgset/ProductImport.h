@@ -11,7 +11,7 @@ namespace qxd::mfgset {
 
 struct ProductImportRow {
     int sheetRow = 0; // as the spreadsheet numbers it
-    QString code, name, drawing, spec, model, unit, price, rate, category, high, low, safe, remark;
+    QString code, name, drawing, size, model, unit, price, rate, category, high, low, safe, remark;
     QString categoryCode;
     QString problem; // empty: the row will be added
 };
