@@ -1,6 +1,9 @@
 #include "client/customers/CustomerDetailDialog.h"
 
+#include "common/commfunc/CommFunc.h"
 #include "common/commfunc/CommFuncUi.h"
+#include "common/core/SqlQuote.h"
+#include "common/data/DataModule.h"
 #include "common/data/LoginState.h"
 #include "common/ui/DialogFrame.h"
 #include "common/ui/LabeledEdit.h"
@@ -42,6 +45,25 @@ bool CustomerDetailDialog::save()
         return false;
     accept();
     return true;
+}
+
+QString CustomerDetailDialog::storeKeyedRow(const QString& table, SqlRow row, const QString& key,
+    const QString& customerKey, const std::function<void(const QString& newKey)>& alsoOnInsert)
+{
+    ClientDataSet& command = *frmDataModule->ADOQryComm;
+    if (!key.isEmpty()) {
+        ExecSQLText(command, row.updateOf(table, QStringLiteral("N_ID = ") + sqlQuote(key)));
+        return key;
+    }
+    QString newKey;
+    RunInTransaction([&] {
+        newKey = NextBillNo(table, 1);
+        row.set(QStringLiteral("N_ID"), newKey).set(QStringLiteral("N_KH_ID_FK"), customerKey);
+        ExecSQLText(command, row.insertInto(table));
+        if (alsoOnInsert)
+            alsoOnInsert(newKey);
+    });
+    return newKey;
 }
 
 QVBoxLayout* CustomerDetailDialog::arrange(QFormLayout* left, QFormLayout* right, QFormLayout* memos)

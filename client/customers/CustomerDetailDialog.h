@@ -4,7 +4,11 @@
 // and its statements and closes only when they succeeded, so a failed save
 // stays open with the typed values and the server's reason shown; "取消"
 // closes without storing.
+#include "common/core/SqlRow.h"
+
 #include <QDialog>
+
+#include <functional>
 
 class QComboBox;
 class QFormLayout;
@@ -39,6 +43,13 @@ protected:
     // them and the "保存"/"取消" row at the bottom. The returned layout takes
     // further rows above the columns.
     QVBoxLayout* arrange(QFormLayout* left, QFormLayout* right, QFormLayout* memos);
+
+    // Writes the customer's row of `table` keyed by N_ID: an update of the
+    // record `key` when it has one; otherwise an insert under a new key drawn
+    // in the same transaction (a refused insert takes no number), with
+    // `alsoOnInsert` run inside it. Returns the record's key. Throws DataError.
+    static QString storeKeyedRow(const QString& table, SqlRow row, const QString& key,
+        const QString& customerKey, const std::function<void(const QString& newKey)>& alsoOnInsert = {});
 
     // Small builders for the form's fields.
     LabeledEdit* addEdit(QFormLayout* form, const char* name, const QString& caption);

@@ -140,25 +140,15 @@ void TFrmCustomerFanKui::store()
         .set(QStringLiteral("N_REG_NAME"), by.name)
         .set(QStringLiteral("N_REG_ID_FK"), by.code)
         .set(QStringLiteral("D_DATE"), by.date);
-    ClientDataSet& command = *frmDataModule->ADOQryComm;
-    if (!m_recordKey.isEmpty()) {
-        ExecSQLText(command,
-            row.updateOf(QStringLiteral("T_KH_STATE"), QStringLiteral("N_ID = ") + sqlQuote(m_recordKey)));
-        return;
-    }
     // Key, row and the contact record's link together: all or nothing.
-    QString key;
-    RunInTransaction([&] {
-        key = NextBillNo(QStringLiteral("T_KH_STATE"), 1);
-        row.set(QStringLiteral("N_ID"), key).set(QStringLiteral("N_KH_ID_FK"), m_customerKey);
-        ExecSQLText(command, row.insertInto(QStringLiteral("T_KH_STATE")));
-        if (m_contactRecord)
-            ExecSQLText(command,
-                QStringLiteral("update T_KH_TOCH set N_XQ = %1 where N_ID = %2")
-                    .arg(sqlQuote(key))
-                    .arg(*m_contactRecord));
-    });
-    m_recordKey = key;
+    m_recordKey = storeKeyedRow(
+        QStringLiteral("T_KH_STATE"), row, m_recordKey, m_customerKey, [&](const QString& key) {
+            if (m_contactRecord)
+                ExecSQLText(*frmDataModule->ADOQryComm,
+                    QStringLiteral("update T_KH_TOCH set N_XQ = %1 where N_ID = %2")
+                        .arg(sqlQuote(key))
+                        .arg(*m_contactRecord));
+        });
 }
 
 } // namespace qxd

@@ -168,20 +168,7 @@ void TFrmPersonXinXi::store()
         .set(QStringLiteral("N_QQ"), LabeledEditQQ->text())
         .set(QStringLiteral("N_ZHIWU"), LabeledEditZhiWu->text())
         .set(QStringLiteral("N_YB"), LabeledEditYouBian->text());
-    ClientDataSet& command = *frmDataModule->ADOQryComm;
-    if (!m_recordKey.isEmpty()) {
-        ExecSQLText(command,
-            row.updateOf(QStringLiteral("T_KH_OTHER"), QStringLiteral("N_ID = ") + sqlQuote(m_recordKey)));
-        return;
-    }
-    // The key and the row in one transaction: a refused insert takes no number.
-    QString key;
-    RunInTransaction([&] {
-        key = NextBillNo(QStringLiteral("T_KH_OTHER"), 1);
-        row.set(QStringLiteral("N_ID"), key).set(QStringLiteral("N_KH_ID_FK"), m_customerKey);
-        ExecSQLText(command, row.insertInto(QStringLiteral("T_KH_OTHER")));
-    });
-    m_recordKey = key;
+    m_recordKey = storeKeyedRow(QStringLiteral("T_KH_OTHER"), row, m_recordKey, m_customerKey);
 }
 
 } // namespace qxd
