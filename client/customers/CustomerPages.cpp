@@ -5,6 +5,7 @@
 #include "client/customers/PersonXinXi.h"
 
 #include "common/commfunc/CommFuncUi.h"
+#include "common/core/Money.h"
 #include "common/core/SqlQuote.h"
 #include "common/data/ClientDataSet.h"
 #include "common/data/DataModule.h"
@@ -412,7 +413,7 @@ QString CustomerPages::arrearsText(const ClientDataSet* sales, bool known)
     if (sales && sales->Active()) {
         const int column = sales->rowSet().columnIndex(QStringLiteral("N_QF_MONEY"));
         for (int row = 0; column >= 0 && row < sales->RecordCount(); ++row)
-            cents += std::llround(sales->value(row, column).toDouble() * 100.0);
+            cents += money::centsOf(sales->value(row, column));
     }
     return kArrearsCaption + numberText(double(cents) / 100.0) + QStringLiteral("元");
 }

@@ -2,6 +2,7 @@
 
 #include "common/chart/ChartPanel.h"
 #include "common/commfunc/CommFuncUi.h"
+#include "common/core/Money.h"
 #include "common/core/SqlQuote.h"
 #include "common/data/ClientDataSet.h"
 #include "common/data/DataModule.h"
@@ -28,12 +29,6 @@ namespace {
 using Statistic = TfrmCustomerTongJi::Statistic;
 
 constexpr int statisticRole = Qt::UserRole;
-
-// Money is summed in whole cents, so a total is exact to the cent.
-QString centsSum(const QString& column, const QString& name)
-{
-    return QStringLiteral("sum(round(%1 * 100)) / 100 as %2").arg(column, name);
-}
 
 enum class Period { Day, Month, Year };
 
@@ -102,12 +97,12 @@ QString chartSql(Statistic statistic, const QString& label, const QString& range
     case Statistic::SalesMonthly:
     case Statistic::SalesYearly:
         return QStringLiteral("select %1, %2 from T_KH_XS where %3")
-            .arg(centsSum(QStringLiteral("N_S_MONEY"), QStringLiteral("N_SUM")), labelColumn,
+            .arg(money::sqlCentsSum(QStringLiteral("N_S_MONEY"), QStringLiteral("N_SUM")), labelColumn,
                 range.arg(QStringLiteral("D_DATE_S")));
     case Statistic::TopAmount:
         return topOfCustomers.arg(
             QStringLiteral("select N_KH_ID_FK, %1 from T_KH_XS where %2 group by N_KH_ID_FK")
-                .arg(centsSum(QStringLiteral("N_S_MONEY"), QStringLiteral("N_SUM")),
+                .arg(money::sqlCentsSum(QStringLiteral("N_S_MONEY"), QStringLiteral("N_SUM")),
                     range.arg(QStringLiteral("D_DATE_S"))));
     case Statistic::TopQuantity:
         return topOfCustomers.arg(
@@ -126,10 +121,10 @@ QString rankingSql(const QString& orderColumn)
         "select A.*, N_KH_NAME, N_STATE, N_KY_TYPE from (select N_KH_ID_FK, %1, %2, %3, %4"
         " from T_KH_XS group by N_KH_ID_FK) A"
         " left join T_KH_INFO on T_KH_INFO.N_ID = A.N_KH_ID_FK order by A.%5 desc, A.N_KH_ID_FK")
-        .arg(centsSum(QStringLiteral("N_S_MONEY"), QStringLiteral("N_S_MONEY")),
-            centsSum(QStringLiteral("N_F_MONEY"), QStringLiteral("N_F_MONEY")),
-            centsSum(QStringLiteral("N_YH_MONEY"), QStringLiteral("N_YH_MONEY")),
-            centsSum(QStringLiteral("N_QF_MONEY"), QStringLiteral("N_QF_MONEY")), orderColumn);
+        .arg(money::sqlCentsSum(QStringLiteral("N_S_MONEY"), QStringLiteral("N_S_MONEY")),
+            money::sqlCentsSum(QStringLiteral("N_F_MONEY"), QStringLiteral("N_F_MONEY")),
+            money::sqlCentsSum(QStringLiteral("N_YH_MONEY"), QStringLiteral("N_YH_MONEY")),
+            money::sqlCentsSum(QStringLiteral("N_QF_MONEY"), QStringLiteral("N_QF_MONEY")), orderColumn);
 }
 
 // A half-open date range on column %1: from the first day, before the day
@@ -430,12 +425,13 @@ QString TfrmCustomerTongJi::periodCondition(const QString& column) const
 
 void TfrmCustomerTongJi::openCustomerList()
 {
-    CDSDate->setCommandText(QStringLiteral(
-        "select A.N_KH_ID_FK as N_ID, N_KH_NAME, D_R_DATE, N_KY_TYPE, N_KY_PHASE, N_STATE, N_TEL,"
-        " A.N_KH_ZE from (select N_KH_ID_FK, %1 from T_KH_XS where %2 group by N_KH_ID_FK) A"
-        " left join T_KH_INFO on A.N_KH_ID_FK = T_KH_INFO.N_ID order by A.N_KH_ZE desc, A.N_KH_ID_FK")
-                                .arg(centsSum(QStringLiteral("N_S_MONEY"), QStringLiteral("N_KH_ZE")),
-                                    periodCondition(QStringLiteral("D_DATE_S"))));
+    CDSDate->setCommandText(
+        QStringLiteral(
+            "select A.N_KH_ID_FK as N_ID, N_KH_NAME, D_R_DATE, N_KY_TYPE, N_KY_PHASE, N_STATE, N_TEL,"
+            " A.N_KH_ZE from (select N_KH_ID_FK, %1 from T_KH_XS where %2 group by N_KH_ID_FK) A"
+            " left join T_KH_INFO on A.N_KH_ID_FK = T_KH_INFO.N_ID order by A.N_KH_ZE desc, A.N_KH_ID_FK")
+            .arg(money::sqlCentsSum(QStringLiteral("N_S_MONEY"), QStringLiteral("N_KH_ZE")),
+                periodCondition(QStringLiteral("D_DATE_S"))));
     CDSDate->Open();
 }
 
