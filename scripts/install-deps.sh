@@ -5,8 +5,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
-  qt6-translations-l10n libsqlite3-dev libicu-dev libxlsxwriter-dev libfreexl-dev libzip-dev
+  qt6-translations-l10n libsqlite3-dev libicu-dev libxlsxwriter-dev libfreexl-dev libzip-dev libsodium-dev
   fonts-noto-cjk fonts-wqy-microhei xvfb xauth poppler-utils clang-format
+  dpkg-dev desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

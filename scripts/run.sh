@@ -14,8 +14,19 @@ server_home="$run_dir/server"
 client_home="$run_dir/client"
 mkdir -p "$server_home" "$client_home"
 
-# Root may use the standard ports; anybody else gets two free high ones.
-if [ "$(id -u)" -eq 0 ]; then port=211; notify=7476; else port=21100; notify=21101; fi
+# The server needs no privileges: as root it runs as the user who called sudo
+# (or nobody) on two high ports, unless that user cannot reach the build.
+port=21100; notify=21101
+run_server_as=()
+if [ "$(id -u)" -eq 0 ]; then
+  server_user="${SUDO_USER:-nobody}"
+  [ "$server_user" = root ] && server_user=nobody
+  if runuser -u "$server_user" -- test -x build/server/QXD_ZIDE_Ser 2>/dev/null; then
+    run_server_as=(runuser -u "$server_user" --)
+  else
+    echo "warning: $server_user cannot run build/server/QXD_ZIDE_Ser here; the server runs as root" >&2
+  fi
+fi
 [ -f "$server_home/ServerIP.ini" ] || printf '[server]\nport=%s\nnotifyport=%s\n' "$port" "$notify" > "$server_home/ServerIP.ini"
 [ -f "$client_home/ServerIP.ini" ] || printf '[server]\nIP=127.0.0.1\nport=%s\nnotifyport=%s\n' "$port" "$notify" > "$client_home/ServerIP.ini"
 port=$(sed -n 's/^port=//Ip' "$server_home/ServerIP.ini" | head -1)
@@ -23,12 +34,13 @@ port=$(sed -n 's/^port=//Ip' "$server_home/ServerIP.ini" | head -1)
 if [ ! -f "$server_home/data/qxd_jxc0.db" ]; then
   build/tools/qxd-initdb "$server_home"
 fi
+[ ${#run_server_as[@]} -eq 0 ] || chown -R "${run_server_as[2]}" "$server_home"
 # The client prints with the delivered layouts and shows the help page.
 mkdir -p "$client_home/report" "$client_home/help"
 cp -rn build/client/app/report/. "$client_home/report/" 2>/dev/null || true
 cp -rn resources/help/. "$client_home/help/"
 
-QXD_HOME="$server_home" build/server/QXD_ZIDE_Ser > "$run_dir/server.log" 2>&1 &
+QXD_HOME="$server_home" "${run_server_as[@]}" build/server/QXD_ZIDE_Ser > "$run_dir/server.log" 2>&1 &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do

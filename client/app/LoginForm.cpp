@@ -6,6 +6,8 @@
 #include "common/data/DataErrors.h"
 #include "common/data/DataModule.h"
 #include "common/data/LoginState.h"
+#include "common/data/ServerLogin.h"
+#include "common/net/RemoteConnection.h"
 #include "common/net/ServerIni.h"
 #include "common/ui/Dialogs.h"
 
@@ -121,12 +123,11 @@ void LoginFormBase::showRememberedLogin()
     ComboBox1->setEditText(ini.value(QStringLiteral("user"), QStringLiteral("id")));
 }
 
-void LoginFormBase::fillAccountSets(ClientDataSet& accountSets)
+void LoginFormBase::fillAccountSets(const QList<AccountSetEntry>& accountSets)
 {
     ComboBox2->clear();
-    for (accountSets.First(); !accountSets.Eof(); accountSets.Next())
-        ComboBox2->addItem(accountSets.FieldByName(QStringLiteral("ztbh")).AsString() + u'.'
-            + accountSets.FieldByName(QStringLiteral("ztmc")).AsString());
+    for (const AccountSetEntry& set : accountSets)
+        ComboBox2->addItem(set.number + u'.' + set.name);
     bool isNumber = false;
     const int position
         = ServerIni().value(QStringLiteral("data"), QStringLiteral("id")).trimmed().toInt(&isNumber);
@@ -155,37 +156,33 @@ QString LoginFormBase::chosenAccountSetNumber() const
     return ComboBox2->currentText().section(u'.', 0, 0);
 }
 
-bool LoginFormBase::selectAccountSet(const QString& number)
+LoginAnswer LoginFormBase::logInTo(const QString& number)
 {
-    try {
-        frmDataModule->callServer(QStringLiteral("SetZT"), { number });
-        return true;
-    } catch (const DataError&) {
-        return false;
+    const LoginAnswer answer
+        = logIn(*frmDataModule->SocketConnection1, number, ComboBox1->currentText(), Edit1->text());
+    switch (answer.status) {
+    case LoginAnswer::Status::LoggedIn:
+    case LoginAnswer::Status::WrongPassword:
+        break;
+    case LoginAnswer::Status::NoAccountSet:
+        Dialogs::information(this, QStringLiteral("该帐套无效，缺少数据文件！"));
+        break;
+    case LoginAnswer::Status::Unreadable:
+        Dialogs::information(this, QStringLiteral("数据库文件损坏，请登录其它帐套进行恢复！"));
+        break;
+    case LoginAnswer::Status::Failed:
+        Dialogs::message(
+            this, answer.message, QStringLiteral("错误"), QMessageBox::Ok, Dialogs::Icon::Critical);
+        break;
     }
+    return answer;
 }
 
-LoginFormBase::UserLookup LoginFormBase::lookUpUser(int* rowCount)
+void LoginFormBase::takeLoginState(const LoginAnswer& answer)
 {
-    ClientDataSet& users = *frmDataModule->ADOQryComm;
-    try {
-        OpenSQLText(users,
-            QStringLiteral("select * FROM YH where YHMC=") + sqlQuote(ComboBox1->currentText())
-                + QStringLiteral(" and YHMM=") + sqlQuote(EncodePassword(Edit1->text())));
-    } catch (const DataError&) {
-        return UserLookup::Unreadable;
-    }
-    if (rowCount)
-        *rowCount = users.RecordCount();
-    return users.IsEmpty() ? UserLookup::NotFound : UserLookup::Found;
-}
-
-void LoginFormBase::takeLoginState()
-{
-    ClientDataSet& users = *frmDataModule->ADOQryComm;
-    users.First();
-    LoginUserName = users.FieldByName(QStringLiteral("YHMC")).AsString();
-    LoginUserCode = users.FieldByName(QStringLiteral("YHCODE")).AsString();
+    LoginUserName = answer.userName;
+    LoginUserCode = answer.userCode;
+    LoginTicket = answer.ticket;
     LoginAccountSet = ComboBox2->currentText();
 }
 

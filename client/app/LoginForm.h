@@ -9,8 +9,9 @@ class QPushButton;
 
 namespace qxd {
 
-class ClientDataSet;
 class DataError;
+struct AccountSetEntry;
+struct LoginAnswer;
 
 // What the login and the switch-user dialogs share: their controls and look,
 // the remembered login of ServerIP.ini, the account-set list, the checks of the
@@ -32,21 +33,19 @@ protected:
 
     // The user name and remembered password of ServerIP.ini into the boxes.
     void showRememberedLogin();
-    // One entry per row of ZT, in order; then the stored position, none when outside the list.
-    void fillAccountSets(ClientDataSet& accountSets);
+    // One entry per account set, in order; then the stored position, none when outside the list.
+    void fillAccountSets(const QList<AccountSetEntry>& accountSets);
     // The "提示" messages for an empty account set, user name or password; focuses the box.
     bool checkInputs(const QString& noAccountSetMessage);
     // The number of the chosen account set: its text before the first ".".
     QString chosenAccountSetNumber() const;
 
-    // Selects the account set on this client's connection; false when it cannot be opened.
-    static bool selectAccountSet(const QString& number);
-    enum class UserLookup { Found, NotFound, Unreadable };
-    // Looks the typed user and password up in YH of the selected account set;
-    // the row stays on ADOQryComm.
-    UserLookup lookUpUser(int* rowCount = nullptr);
-    // The user found by lookUpUser and the chosen account set become the login state.
-    void takeLoginState();
+    // Logs this client's connection in to account set `number` with the typed
+    // user and password; the server checks them. On any failure but a wrong
+    // password the message is shown here.
+    LoginAnswer logInTo(const QString& number);
+    // The user the server accepted and the chosen account set become the login state.
+    void takeLoginState(const LoginAnswer& answer);
     // [user] id, [data] id and the remembered password, as the login left them.
     void rememberLogin();
     void reportWrongPassword();

@@ -5,6 +5,7 @@
 #include "common/data/DataErrors.h"
 #include "common/data/DataModule.h"
 #include "common/data/LoginState.h"
+#include "common/data/ServerLogin.h"
 #include "common/net/ServerIni.h"
 #include "common/ui/Dialogs.h"
 
@@ -37,25 +38,35 @@ TfrmLogin::StartResult TfrmLogin::connectToServer()
         return StartResult::ServerUnreachable;
     try {
         frmDataModule->callServer(QStringLiteral("GetClient"), { LocalComputerName, QStringLiteral("In") });
-        frmDataModule->callServer(QStringLiteral("SetZT"), { QStringLiteral("0") });
     } catch (const DataError&) {
         connection.close();
         return StartResult::ServerUnreachable;
     }
 
-    ClientDataSet& accountSets = *frmDataModule->ADOQryComm;
-    try {
-        OpenSQLText(accountSets, QStringLiteral("select * FROM ZT"));
-        fillAccountSets(accountSets);
-    } catch (const DataError&) {
+    QList<AccountSetEntry> accountSets;
+    QString error;
+    if (!listAccountSets(connection, &accountSets, &error)) {
+        if (connection.connectionLost())
+            return StartResult::ServerUnreachable;
         Dialogs::information(this, QStringLiteral("数据库中帐套表被损坏!"), QStringLiteral("提示!"));
         return StartResult::AccountSetTableBroken;
     }
+    fillAccountSets(accountSets);
     return StartResult::Ready;
 }
 
 void TfrmLogin::okClicked()
 {
+    // The server closes a connection that has not logged in for a long while:
+    // connect again, keeping the chosen account set.
+    if (!frmDataModule->SocketConnection1->isConnected()) {
+        const int chosen = ComboBox2->currentIndex();
+        if (connectToServer() != StartResult::Ready) {
+            Dialogs::warning(this, QStringLiteral("无法连接服务器，请检查网络后再试"));
+            return;
+        }
+        ComboBox2->setCurrentIndex(chosen < ComboBox2->count() ? chosen : -1);
+    }
     try {
         if (frmDataModule->callServerBool(QStringLiteral("IsTimeOver"))) {
             Dialogs::warning(this, QStringLiteral("服务器即将关闭,请勿进入系统!"));
@@ -71,22 +82,13 @@ void TfrmLogin::okClicked()
 
     LoginAccountSetNo = chosenAccountSetNumber();
     ProviderName = QStringLiteral("DataSetProvider1");
-    if (!selectAccountSet(LoginAccountSetNo)) {
-        Dialogs::information(this, QStringLiteral("该帐套无效，缺少数据文件！"));
-        return;
-    }
-    switch (lookUpUser()) {
-    case UserLookup::Unreadable:
-        Dialogs::information(this, QStringLiteral("数据库文件损坏，请登录其它帐套进行恢复！"));
-        return;
-    case UserLookup::NotFound:
+    const LoginAnswer answer = logInTo(LoginAccountSetNo);
+    if (answer.status == LoginAnswer::Status::WrongPassword)
         reportWrongPassword();
+    if (answer.status != LoginAnswer::Status::LoggedIn)
         return;
-    case UserLookup::Found:
-        break;
-    }
 
-    takeLoginState();
+    takeLoginState(answer);
     rememberLogin();
     LogRemark = QStringLiteral("帐套名：") + LoginAccountSet;
     WriteLog(QStringLiteral("系统功能"), LogRemark, QStringLiteral("登陆系统"));

@@ -240,7 +240,7 @@ void TfrmCustomerManagement::startServices()
         [](QAbstractSocket::SocketError) { ApplicationEvents::connectionLost(); });
     CS->connectToHost(host, notifyPort(ini));
 
-    m_reminder = new KeHuMessage({ host, serverPort(ini), LoginAccountSetNo }, LoginUserName);
+    m_reminder = new KeHuMessage({ host, serverPort(ini), LoginTicket }, LoginUserName);
     connect(m_reminder, &KeHuMessage::reminderDue, this, &TfrmCustomerManagement::showReminder);
     m_reminder->start();
 }

@@ -105,7 +105,7 @@ void KeHuMessage::run()
 {
     RemoteConnection connection;
     if (!connection.connectToServer(m_target.host, m_target.port)
-        || !connection.call(QStringLiteral("SetZT"), { m_target.accountSetNo })) {
+        || !connection.call(QStringLiteral("LoginTicket"), { m_target.loginTicket })) {
         Q_EMIT failed(connection.errorString());
         return;
     }

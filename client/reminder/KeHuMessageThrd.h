@@ -23,7 +23,7 @@ public:
     struct Target {
         QString host;
         quint16 port = 211;
-        QString accountSetNo; // selected with SetZT at the start
+        QString loginTicket; // joins the workstation's login (its account set and user)
     };
 
     KeHuMessage(const Target& target, const QString& userName, QObject* parent = nullptr);

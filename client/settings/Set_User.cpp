@@ -126,13 +126,9 @@ void TfrmSet_User::addUser()
             Dialogs::information(this, QStringLiteral("密码与重复密码不相同，请重新填入！"));
             return;
         }
-        // Stored as typed: blanks around a password are part of it.
-        const QString scrambled = EncodePassword(LabeledEdit3->text());
-        OpenSQLText(comm, QStringLiteral("select * from YH order by YHCODE desc"));
-        const qint64 code = comm.IsEmpty() ? 1 : comm.FieldByName(QStringLiteral("YHCODE")).AsInteger() + 1;
-        ExecSQLText(comm,
-            QStringLiteral("insert into YH(YHCODE, YHMC, YHMM)values(%1, %2, %3) ")
-                .arg(sqlQuote(QString::number(code)), sqlQuote(userName), sqlQuote(scrambled)));
+        // Sent as typed: blanks around a password are part of it. The server
+        // draws the code and stores only a hash.
+        frmDataModule->callServer(QStringLiteral("AddUser"), { userName, LabeledEdit3->text() });
         Dialogs::information(this, QStringLiteral("用户申请成功！"));
     });
 }
@@ -155,16 +151,17 @@ void TfrmSet_User::changePassword()
             Dialogs::information(this, QStringLiteral("用户名不存在，请重新填入！"));
             return;
         }
-        OpenSQLText(comm,
-            QStringLiteral("select * from YH where YHMC = %1 and YHMM = %2 ")
-                .arg(userName, sqlQuote(EncodePassword(LabeledEdit6->text()))));
-        if (comm.IsEmpty()) {
+        // The server checks the old password against its hash and stores the new one.
+        const QString outcome = frmDataModule->callServerText(QStringLiteral("ChangePassword"),
+            { LabeledEdit5->text().trimmed(), LabeledEdit6->text(), LabeledEdit7->text() });
+        if (outcome == QLatin1String("nouser")) {
+            Dialogs::information(this, QStringLiteral("用户名不存在，请重新填入！"));
+            return;
+        }
+        if (outcome != QLatin1String("ok")) {
             Dialogs::information(this, QStringLiteral("原密码不正确，请重新填入！"));
             return;
         }
-        ExecSQLText(comm,
-            QStringLiteral("update YH set YHMM = %1 where YHMC = %2 ")
-                .arg(sqlQuote(EncodePassword(LabeledEdit7->text())), userName));
         Dialogs::information(this, QStringLiteral("修改成功！"));
     });
 }

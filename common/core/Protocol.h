@@ -25,6 +25,8 @@ inline QString programId()
 // Largest frame the server accepts from a client, and a client from the server
 // (result sets of whole tables are large).
 constexpr qint64 kMaxRequestFrame = 16 * 1024 * 1024;
+// Before its login a connection sends only the hello, the list and the login.
+constexpr qint64 kMaxFrameBeforeLogin = 64 * 1024;
 constexpr qint64 kMaxResponseFrame = 1024LL * 1024 * 1024;
 
 QByteArray encodeFrame(const QCborMap& message);
@@ -37,6 +39,9 @@ public:
     {
     }
     void append(const QByteArray& bytes) { m_buffer.append(bytes); }
+    // The largest frame accepted from now on (a connection allows small ones
+    // only until it has logged in).
+    void setMaxFrame(qint64 maxFrame) { m_maxFrame = maxFrame; }
     // Takes the next whole message into *message. Returns false when no whole
     // frame is there yet, or on a protocol error (then hasError() is true).
     bool next(QCborMap* message);

@@ -9,6 +9,7 @@ QString LoginUserName;
 QString LoginUserCode;
 QString LoginAccountSet;
 QString LoginAccountSetNo;
+QString LoginTicket;
 QString ProviderName;
 QString LogRemark;
 QString NameInputResult;

@@ -13,6 +13,7 @@ extern QString LoginUserName; // YH.YHMC of the user logged in
 extern QString LoginUserCode; // YH.YHCODE
 extern QString LoginAccountSet; // the chosen list entry: ZTBH + "." + ZTMC
 extern QString LoginAccountSetNo; // ZTBH of the account set the connection is on
+extern QString LoginTicket; // from the server at login: lets a second connection join it
 extern QString ProviderName; // always "DataSetProvider1" after login
 extern QString LogRemark; // remark prepared for the next log entry
 extern QString NameInputResult; // last name typed in the name dialog; empty when cancelled

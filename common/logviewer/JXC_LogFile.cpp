@@ -220,9 +220,8 @@ void TfrmJXC_LogFile::deleteDateRange()
     if (m_data->dataSet()->IsEmpty())
         return;
     // Every entry of those days, whatever the other conditions show.
-    const QString sql = QStringLiteral(" delete from LogFile where Time_CZ is not null ")
-        + dayCondition(DateTime1->dateText(), "<=") + dayCondition(DateTime2->dateText(), ">=");
-    if (!RunShowingFailure(this, QStringLiteral("删除失败！"), [&] { m_data->execute(sql); }))
+    if (!RunShowingFailure(this, QStringLiteral("删除失败！"),
+            [&] { m_data->deleteDays(DateTime1->dateText(), DateTime2->dateText()); }))
         return;
     if (m_copy == Copy::Client) {
         onQuery();

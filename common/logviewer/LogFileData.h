@@ -15,8 +15,8 @@ public:
     virtual ClientDataSet* dataSet() = 0;
     // Runs a query into dataSet(). Throws DataError.
     virtual void open(const QString& sql) = 0;
-    // Runs a statement that returns no rows. Throws DataError.
-    virtual void execute(const QString& sql) = 0;
+    // Deletes every entry of the days from..to (yyyy-mm-dd). Throws DataError.
+    virtual void deleteDays(const QString& from, const QString& to) = 0;
 };
 
 // The log through a data set bound to a server provider: the client's
@@ -29,7 +29,8 @@ public:
     }
     ClientDataSet* dataSet() override { return m_logFile; }
     void open(const QString& sql) override;
-    void execute(const QString& sql) override;
+    // The server deletes log rows only through its method DeleteLog.
+    void deleteDays(const QString& from, const QString& to) override;
 
 private:
     ClientDataSet* m_logFile;

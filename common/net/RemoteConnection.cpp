@@ -99,13 +99,25 @@ bool RemoteConnection::request(QCborMap message, QCborMap* response)
     m_error.clear();
     if (m_lost)
         return failLost(QStringLiteral("连接已断开"));
-    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) {
+    if (!m_socket) {
         m_error = QStringLiteral("没有连接到服务器");
         return false;
     }
+    // The server closed the socket while this side was idle.
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return failLost(m_socket->errorString());
     const qint64 id = m_nextId++;
     message.insert(QStringLiteral("id"), id);
-    m_socket->write(protocol::encodeFrame(message));
+    // The server drops a connection that sends a larger frame: refuse it here
+    // with a message and keep the connection.
+    const QByteArray frame = protocol::encodeFrame(message);
+    if (frame.size() - 4 > protocol::kMaxRequestFrame) {
+        m_error = QStringLiteral("请求太大（%1 MB），服务器只接受 %2 MB 以内的请求，请缩小数据")
+                      .arg((frame.size() - 4) / (1024 * 1024))
+                      .arg(protocol::kMaxRequestFrame / (1024 * 1024));
+        return false;
+    }
+    m_socket->write(frame);
     if (!readMessage(response))
         return false;
     if (response->value(QStringLiteral("id")).toInteger() != id)

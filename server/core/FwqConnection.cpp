@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <climits>
+
 #include <unistd.h>
 
 namespace qxd {
@@ -14,6 +16,7 @@ FwqConnection::FwqConnection(qintptr socketDescriptor, ServerState* state)
     : m_descriptor(socketDescriptor)
     , m_state(state)
     , m_object(state)
+    , m_limits(state->connectionLimits())
 {
 }
 
@@ -31,6 +34,8 @@ void FwqConnection::start()
         return;
     }
     m_peer = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
+    m_object.setPeerAddress(m_socket->peerAddress().toString());
+    m_object.setSocketDescriptor(m_socket->socketDescriptor());
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (!enableKeepAlive(m_socket->socketDescriptor()))
         m_state->reportError(
@@ -48,6 +53,15 @@ void FwqConnection::start()
     connect(m_helloTimer, &QTimer::timeout, this,
         [this] { finish(QStringLiteral("%1 秒内没有收到握手").arg(kHelloTimeoutMs / 1000), true); });
     m_helloTimer->start(kHelloTimeoutMs);
+    m_idleTimer = new QTimer(this);
+    m_idleTimer->setSingleShot(true);
+    connect(m_idleTimer, &QTimer::timeout, this, [this] {
+        if (!m_object.isLoggedIn())
+            finish(QStringLiteral("%1 秒内没有登录").arg(m_limits.loginSeconds), true);
+        else if (m_object.hasOpenTransaction())
+            finish(
+                QStringLiteral("事务 %1 秒没有新的请求，已回滚").arg(m_limits.transactionIdleSeconds), true);
+    });
     m_state->reportConnected(m_peer);
     // Bytes may have arrived before the socket was taken over.
     if (m_socket->bytesAvailable() > 0)
@@ -61,10 +75,12 @@ void FwqConnection::readFrames()
     m_reader.append(m_socket->readAll());
     QCborMap message;
     while (!m_finished && m_reader.next(&message)) {
-        if (!m_helloDone)
+        if (!m_helloDone) {
             handleHello(message);
-        else
+        } else {
             send(m_object.handle(message));
+            rearm();
+        }
     }
     if (m_reader.hasError())
         finish(m_reader.errorString(), true);
@@ -110,14 +126,35 @@ void FwqConnection::handleHello(const QCborMap& hello)
     }
     m_helloTimer->stop();
     m_helloDone = true;
+    m_idleTimer->start(int(qMin<qint64>(m_limits.loginSeconds * 1000, INT_MAX)));
     QCborMap answer;
     answer.insert(QStringLiteral("ok"), true);
     answer.insert(QStringLiteral("version"), protocol::kVersion);
     send(answer);
 }
 
+void FwqConnection::rearm()
+{
+    if (m_finished || !m_object.isLoggedIn())
+        return; // the login deadline runs on from the hello
+    m_reader.setMaxFrame(protocol::kMaxRequestFrame);
+    if (m_object.hasOpenTransaction())
+        m_idleTimer->start(int(qMin<qint64>(m_limits.transactionIdleSeconds * 1000, INT_MAX)));
+    else
+        m_idleTimer->stop();
+}
+
 void FwqConnection::send(const QCborMap& message)
 {
+    // Answers wait here only while the client does not read them.
+    const qint64 queued = m_socket->bytesToWrite();
+    if (queued > m_limits.queueMegabytes * 1024 * 1024) {
+        finish(QStringLiteral("客户机不读取回答，待发送的 %1 MB 超过了 %2 MB 的上限")
+                   .arg(queued / (1024 * 1024))
+                   .arg(m_limits.queueMegabytes),
+            true);
+        return;
+    }
     QByteArray frame = protocol::encodeFrame(message);
     if (frame.size() - 4 > protocol::kMaxResponseFrame) {
         const qint64 id = message.value(QStringLiteral("id")).toInteger();

@@ -2,6 +2,7 @@
 #include "server/core/TKHGL_FWQ.h"
 
 #include "common/core/Protocol.h"
+#include "server/core/ServerSettings.h"
 
 #include <QObject>
 
@@ -37,6 +38,9 @@ private:
     void closedByPeer();
     void handleHello(const QCborMap& hello);
     void send(const QCborMap& message);
+    // After each request: the frame limit and the idle deadline that the
+    // login and an open transaction call for.
+    void rearm();
     void finish(const QString& reason, bool isError);
 
     qintptr m_descriptor;
@@ -44,7 +48,9 @@ private:
     TKHGL_FWQ m_object;
     QTcpSocket* m_socket = nullptr;
     QTimer* m_helloTimer = nullptr;
-    protocol::FrameReader m_reader { protocol::kMaxRequestFrame };
+    QTimer* m_idleTimer = nullptr; // the login deadline, then an open transaction's
+    ConnectionLimits m_limits;
+    protocol::FrameReader m_reader { protocol::kMaxFrameBeforeLogin };
     QString m_peer;
     bool m_helloDone = false;
     bool m_finished = false;

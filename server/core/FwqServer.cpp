@@ -38,6 +38,8 @@ FwqServer::~FwqServer()
 
 void FwqServer::closeAllConnections()
 {
+    // A statement still running would hold its thread: end them all first.
+    m_state->interruptStatements();
     const QList<QThread*> threads = std::exchange(m_threads, {});
     m_peers.clear();
     for (QThread* thread : threads)

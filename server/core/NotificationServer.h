@@ -1,6 +1,7 @@
 #pragma once
 #include "common/net/ServerIni.h"
 #include <QList>
+#include <QSet>
 #include <QTcpServer>
 
 class QTcpSocket;
@@ -19,7 +20,12 @@ public:
 
     explicit NotificationServer(QObject* parent = nullptr);
 
-    int workstationCount() const { return int(m_sockets.size()); }
+    // Workstations that have said "IMOK"; a socket that never does is closed
+    // after kGreetingSeconds and never holds up a shutdown.
+    int workstationCount() const { return int(m_greeted.size()); }
+    static constexpr int kGreetingSeconds = 30;
+    // At most this many sockets from one address (ServerIP.ini [limits] maxperaddress).
+    void setMaxPerAddress(int count) { m_maxPerAddress = count; }
     // Sends "Stop" to every connected workstation. One that cannot be reached is
     // skipped, so that the others are still told. Returns how many were sent.
     int sendStop();
@@ -31,7 +37,11 @@ private:
     void acceptPending();
     void drop(QTcpSocket* socket);
 
+    int socketsFrom(const QHostAddress& address) const;
+
     QList<QTcpSocket*> m_sockets;
+    QSet<QTcpSocket*> m_greeted;
+    int m_maxPerAddress = 64;
 };
 
 } // namespace qxd

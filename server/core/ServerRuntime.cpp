@@ -50,16 +50,22 @@ void ServerRuntime::openLogDatabase()
         m_state.reportError(QStringLiteral("操作日志数据库没有打开，日志写入将失败：%1").arg(error));
 }
 
-bool ServerRuntime::listen(const QHostAddress& address, QString* error)
+bool ServerRuntime::listen(const QHostAddress& defaultAddress, QString* error)
 {
     const QString folder = m_state.programFolder();
     QString warning;
+    const QHostAddress address = listenAddressFromIni(folder, defaultAddress, &warning);
+    if (!warning.isEmpty())
+        m_state.reportError(warning);
+    warning.clear();
     const ConnectionLimits connections = connectionLimitsFromIni(folder, &warning);
     if (!warning.isEmpty())
         m_state.reportError(warning);
     warning.clear();
+    m_state.setConnectionLimits(connections);
     m_server.setMaxConnections(int(connections.total));
     m_server.setMaxPerAddress(int(connections.perAddress));
+    m_notifier.setMaxPerAddress(int(connections.perAddress));
     if (const int passed = takeActivatedSocket(); passed >= 0) {
         if (!m_server.setSocketDescriptor(passed)) {
             *error = QStringLiteral("无法接管 systemd 传来的监听端口：%1").arg(m_server.errorString());
@@ -87,11 +93,13 @@ bool ServerRuntime::listen(const QHostAddress& address, QString* error)
         *error = QStringLiteral("无法在通知端口 %1 上监听：%2").arg(notifyPort).arg(m_notifier.errorString());
         return false;
     }
-    m_state.reportError(QStringLiteral("服务器在端口 %1 上运行%2，通知端口 %3，程序文件夹 %4")
-                            .arg(m_server.serverPort())
-                            .arg(m_socketActivated ? QStringLiteral("（由 systemd 启动）") : QString())
-                            .arg(notifyPort)
-                            .arg(folder));
+    m_state.reportError(
+        QStringLiteral("服务器在端口 %1 上运行%2，通知端口 %3，程序文件夹 %4，监听地址：%5")
+            .arg(m_server.serverPort())
+            .arg(m_socketActivated ? QStringLiteral("（由 systemd 启动）") : QString())
+            .arg(notifyPort)
+            .arg(folder)
+            .arg(address == QHostAddress::Any ? QStringLiteral("所有网络接口") : address.toString()));
     return true;
 }
 

@@ -26,6 +26,23 @@ quint16 notifyPortFromIni(const QString& programFolder, QString* warning)
     return notifyPort(iniIn(programFolder), warning);
 }
 
+QHostAddress listenAddressFromIni(
+    const QString& programFolder, const QHostAddress& fallback, QString* warning)
+{
+    const QString text
+        = iniIn(programFolder).value(QStringLiteral("server"), QStringLiteral("listen")).trimmed();
+    if (text.isEmpty())
+        return fallback;
+    const QHostAddress address(text);
+    if (!address.isNull())
+        return address;
+    if (warning)
+        *warning
+            = QStringLiteral("ServerIP.ini 中 [server] listen 的值“%1”不是 IP 地址，在所有网络接口上监听")
+                  .arg(text);
+    return fallback;
+}
+
 qint64 maxDocumentBytesFromIni(const QString& programFolder, QString* warning)
 {
     const ServerIni ini = iniIn(programFolder);
@@ -85,6 +102,10 @@ ConnectionLimits connectionLimitsFromIni(const QString& programFolder, QString* 
     ConnectionLimits limits;
     limits.total = limitValue(ini, "maxconnections", limits.total, 10000, &problems);
     limits.perAddress = limitValue(ini, "maxperaddress", limits.perAddress, 10000, &problems);
+    limits.loginSeconds = limitValue(ini, "loginseconds", limits.loginSeconds, 86400, &problems);
+    limits.transactionIdleSeconds
+        = limitValue(ini, "transactionidleseconds", limits.transactionIdleSeconds, 86400, &problems);
+    limits.queueMegabytes = limitValue(ini, "maxqueuemb", limits.queueMegabytes, 4096, &problems);
     if (warning && !problems.isEmpty())
         *warning = QStringLiteral("ServerIP.ini：") + problems.join(QStringLiteral("；"));
     return limits;

@@ -1,6 +1,7 @@
 #pragma once
 #include "server/engine/JetDatabase.h"
 
+#include <QHostAddress>
 #include <QString>
 #include <QTime>
 
@@ -14,6 +15,12 @@ quint16 serverPortFromIni(const QString& programFolder, QString* warning = nullp
 // not there; likewise with a *warning for a value that is not a port.
 quint16 notifyPortFromIni(const QString& programFolder, QString* warning = nullptr);
 
+// The address both ports listen on: key `listen` of section `server` (an IP
+// address, e.g. 192.168.1.5 or 127.0.0.1), `fallback` (all interfaces) when it is
+// not there. A value that is not an address gives the fallback and a *warning.
+QHostAddress listenAddressFromIni(
+    const QString& programFolder, const QHostAddress& fallback, QString* warning = nullptr);
+
 // Document store: the largest document a client may store, in bytes: key
 // `maxsizemb` of section `document` (whole megabytes), 512 MB when it is not
 // there. A value that is not a positive whole number gives the default and a *warning.
@@ -26,11 +33,18 @@ qint64 maxDocumentBytesFromIni(const QString& programFolder, QString* warning = 
 // or blob value, 64). A value that cannot be used gives its default and a *warning.
 JetDatabase::Limits statementLimitsFromIni(const QString& programFolder, QString* warning = nullptr);
 
-// Connections at once, section `limits`: `maxconnections` (200) and
-// `maxperaddress` (64, from one computer).
+// Connections, section `limits`: `maxconnections` (200 at once) and
+// `maxperaddress` (64 from one computer), on both ports; `loginseconds` (900:
+// a connection that has not logged in by then is closed);
+// `transactionidleseconds` (300: a transaction left open that long without a
+// request is rolled back and its connection closed); `maxqueuemb` (64: a
+// client that lets more answers than that pile up unread is dropped).
 struct ConnectionLimits {
     qint64 total = 200;
     qint64 perAddress = 64;
+    qint64 loginSeconds = 900;
+    qint64 transactionIdleSeconds = 300;
+    qint64 queueMegabytes = 64;
 };
 ConnectionLimits connectionLimitsFromIni(const QString& programFolder, QString* warning = nullptr);
 

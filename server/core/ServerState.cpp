@@ -28,6 +28,7 @@ bool ServerState::openLogDatabase(QString* error)
 bool ServerState::withLogDatabase(const std::function<bool(JetDatabase&)>& statement, QString* error)
 {
     QMutexLocker lock(&m_logMutex);
+    error->clear();
     if (!m_logDatabase.isOpen()) {
         *error = QStringLiteral("操作日志数据库没有打开（%1）").arg(logDatabasePath(m_programFolder));
         return false;
@@ -41,7 +42,8 @@ bool ServerState::withLogDatabase(const std::function<bool(JetDatabase&)>& state
     }
     if (done)
         return true;
-    *error = m_logDatabase.errorString();
+    if (error->isEmpty())
+        *error = m_logDatabase.errorString();
     return false;
 }
 
@@ -53,6 +55,31 @@ bool ServerState::logQuery(const QString& sql, RowSet& rows, QString* error)
 bool ServerState::logExecute(const QString& sql, qint64* affected, QString* error)
 {
     return withLogDatabase([&](JetDatabase& db) { return db.execute(sql, affected); }, error);
+}
+
+bool ServerState::deleteLogDays(const QString& from, const QString& to, qint64* affected, QString* error)
+{
+    return withLogDatabase(
+        [&](JetDatabase& db) {
+            // The server's own statement: the guard refuses deletes to workstations.
+            db.setGuarded(false);
+            const bool done = deleteLogRows(db, from, to, affected, error);
+            db.setGuarded(true);
+            return done;
+        },
+        error);
+}
+
+void ServerState::setConnectionLimits(const ConnectionLimits& limits)
+{
+    QMutexLocker lock(&m_limitsMutex);
+    m_connectionLimits = limits;
+}
+
+ConnectionLimits ServerState::connectionLimits() const
+{
+    QMutexLocker lock(&m_limitsMutex);
+    return m_connectionLimits;
 }
 
 QString ServerState::clientCountText(qsizetype count)

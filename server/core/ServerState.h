@@ -1,4 +1,6 @@
 #pragma once
+#include "server/core/LoginRegistry.h"
+#include "server/core/ServerSettings.h"
 #include "server/engine/JetDatabase.h"
 
 #include <QHash>
@@ -31,6 +33,19 @@ public:
     // Runs a statement on the log database, serialised among all callers.
     bool logQuery(const QString& sql, RowSet& rows, QString* error);
     bool logExecute(const QString& sql, qint64* affected, QString* error);
+    // The one way log rows are deleted: every row of the days from..to
+    // (yyyy-mm-dd), as the log viewer's "删除" asks.
+    bool deleteLogDays(const QString& from, const QString& to, qint64* affected, QString* error);
+
+    LoginRegistry& logins() { return m_logins; }
+
+    // The connections' limits, set before the server listens.
+    void setConnectionLimits(const ConnectionLimits& limits);
+    ConnectionLimits connectionLimits() const;
+
+    // From now on every running statement ends at once: the server stops.
+    void interruptStatements() { m_interruptStatements.store(true); }
+    bool statementsInterrupted() const { return m_interruptStatements.load(); }
 
     // "In": add the name once; "Out": remove it; any other word only refreshes.
     // `owner` is the server object that asked: when it ends, the names only it
@@ -82,6 +97,11 @@ private:
 
     QMutex m_logMutex;
     JetDatabase m_logDatabase;
+
+    LoginRegistry m_logins;
+    mutable QMutex m_limitsMutex;
+    ConnectionLimits m_connectionLimits;
+    std::atomic<bool> m_interruptStatements { false };
 
     QMutex m_filesMutex;
     QHash<QString, int> m_openFiles; // path -> number of server objects holding it

@@ -3,6 +3,7 @@
 #include "server/core/AccountSetFiles.h"
 #include "server/core/ServerSettings.h"
 #include "server/core/ServerState.h"
+#include "server/core/UserAccounts.h"
 
 #include "common/core/DateText.h"
 #include "common/core/ProgramFolder.h"
@@ -10,6 +11,9 @@
 #include "server/engine/DataFolder.h"
 
 #include <QDate>
+
+#include <cerrno>
+#include <sys/socket.h>
 
 namespace qxd {
 
@@ -20,6 +24,8 @@ constexpr int kMaxWorkstationName = 100;
 const QString kProviderComm = QStringLiteral("DataSetProvider1");
 const QString kProviderLog = QStringLiteral("DataSetProviderLogFile");
 const QString kProviderBase = QStringLiteral("DataSetProviderBase");
+
+const QString kLoginFirst = QStringLiteral("尚未登录：请先用帐套、用户名和密码登录");
 
 enum class Arg { Text, Bytes, Integer, Map };
 
@@ -66,11 +72,17 @@ QString argumentKindName(Arg kind)
 }
 } // namespace
 
-// One method of IKHGL_FWQ: its name, the kinds of its arguments, and the call.
+// Before its login a connection may only say who it is, ask whether the
+// server is closing, list the account sets and log in.
+enum class Access { LoggedIn, BeforeLogin };
+
+// One method of IKHGL_FWQ: its name, the kinds of its arguments, the call,
+// and whether it needs a login.
 struct TKHGL_FWQ::Method {
     QString name;
     QList<Arg> args;
     bool (*invoke)(TKHGL_FWQ& self, const QCborArray& args, QCborValue* result);
+    Access access = Access::LoggedIn;
 };
 
 const QList<TKHGL_FWQ::Method>& TKHGL_FWQ::methods()
@@ -94,13 +106,36 @@ const QList<TKHGL_FWQ::Method>& TKHGL_FWQ::methods()
             [](TKHGL_FWQ&, A, QCborValue* r) {
                 *r = nowText();
                 return true;
-            } },
+            },
+            Access::BeforeLogin },
         { QStringLiteral("GetClient"), { Arg::Text, Arg::Text },
-            [](TKHGL_FWQ& o, A a, QCborValue*) { return o.GetClient(a[0].toString(), a[1].toString()); } },
+            [](TKHGL_FWQ& o, A a, QCborValue*) { return o.GetClient(a[0].toString(), a[1].toString()); },
+            Access::BeforeLogin },
         { QStringLiteral("IsTimeOver"), {},
             [](TKHGL_FWQ& o, A, QCborValue* r) {
                 *r = o.m_state->isTimeOver();
                 return true;
+            },
+            Access::BeforeLogin },
+        { QStringLiteral("ListZT"), {}, [](TKHGL_FWQ& o, A, QCborValue* r) { return o.ListZT(r); },
+            Access::BeforeLogin },
+        { QStringLiteral("Login"), { Arg::Text, Arg::Text, Arg::Text },
+            [](TKHGL_FWQ& o, A a, QCborValue* r) {
+                return o.Login(a[0].toString(), a[1].toString(), a[2].toString(), r);
+            },
+            Access::BeforeLogin },
+        { QStringLiteral("LoginTicket"), { Arg::Text },
+            [](TKHGL_FWQ& o, A a, QCborValue* r) { return o.LoginTicket(a[0].toString(), r); },
+            Access::BeforeLogin },
+        { QStringLiteral("AddUser"), { Arg::Text, Arg::Text },
+            [](TKHGL_FWQ& o, A a, QCborValue* r) { return o.AddUser(a[0].toString(), a[1].toString(), r); } },
+        { QStringLiteral("ChangePassword"), { Arg::Text, Arg::Text, Arg::Text },
+            [](TKHGL_FWQ& o, A a, QCborValue* r) {
+                return o.ChangePassword(a[0].toString(), a[1].toString(), a[2].toString(), r);
+            } },
+        { QStringLiteral("DeleteLog"), { Arg::Text, Arg::Text },
+            [](TKHGL_FWQ& o, A a, QCborValue* r) {
+                return o.DeleteLog(a[0].toString(), a[1].toString(), r);
             } },
         { QStringLiteral("GetDir"), {}, [](TKHGL_FWQ& o, A, QCborValue* r) { return o.GetDir(r); } },
         { QStringLiteral("SendFile"), { Arg::Text },
@@ -184,13 +219,34 @@ TKHGL_FWQ::TKHGL_FWQ(ServerState* state)
     for (JetDatabase* connection : { &ADOConnectionComm, &ADOConnectionBase, &m_logReader }) {
         connection->setLimits(limits);
         connection->setGuarded(true);
+        connection->setInterruptCheck([this] { return interruptReason(); });
     }
+}
+
+QString TKHGL_FWQ::interruptReason() const
+{
+    if (m_state->statementsInterrupted())
+        return QStringLiteral("服务器正在停止，语句已中止");
+    if (m_descriptor < 0)
+        return {};
+    // Peeking never takes a byte of the next request away from the socket.
+    char byte = 0;
+    const ssize_t peeked = ::recv(int(m_descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    const bool gone
+        = peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    return gone ? QStringLiteral("客户机的连接已断开，语句已中止") : QString();
+}
+
+bool TKHGL_FWQ::hasOpenTransaction() const
+{
+    return ADOConnectionComm.transactionWanted() || ADOConnectionBase.transactionWanted();
 }
 
 TKHGL_FWQ::~TKHGL_FWQ()
 {
     closeConnections();
     m_state->forgetClientsOf(this);
+    m_state->logins().forgetOwner(this);
 }
 
 void TKHGL_FWQ::closeConnections()
@@ -213,6 +269,8 @@ QCborMap TKHGL_FWQ::handle(const QCborMap& request)
         const QCborValue sql = request.value(QStringLiteral("sql"));
         if (!provider.isString() || !sql.isString())
             return protocol::errorResponse(id, QStringLiteral("请求缺少数据提供者名称或 SQL 语句"));
+        if (!isLoggedIn())
+            return protocol::errorResponse(id, kLoginFirst);
         RowSet rows;
         qint64 affected = 0;
         const bool wantRows = op == QLatin1String("open");
@@ -297,6 +355,10 @@ bool TKHGL_FWQ::call(const QString& name, const QCborArray& args, QCborValue* re
                           .arg(args.size());
             return false;
         }
+        if (method.access == Access::LoggedIn && !isLoggedIn()) {
+            m_error = kLoginFirst;
+            return false;
+        }
         return method.invoke(*this, converted, result);
     }
     m_error = QStringLiteral("服务器对象没有方法“%1”").arg(name);
@@ -350,6 +412,12 @@ bool TKHGL_FWQ::transactionWord(JetDatabase& connection, const QString& word)
 
 bool TKHGL_FWQ::SetZT(const QString& ID)
 {
+    // A login holds for its own account set only.
+    if (normalizedAccountSetNumber(ID) != m_session->accountSet) {
+        m_error = QStringLiteral("已登录帐套 %1，不能打开帐套“%2”：请重新登录该帐套")
+                      .arg(m_session->accountSet, ID);
+        return false;
+    }
     return openDatabase(ADOConnectionComm, ID);
 }
 
@@ -371,6 +439,119 @@ bool TKHGL_FWQ::ConnectBaseZT()
 bool TKHGL_FWQ::FreeBaseZT()
 {
     closeDatabase(ADOConnectionBase);
+    return true;
+}
+
+bool TKHGL_FWQ::ListZT(QCborValue* result)
+{
+    QCborArray sets;
+    if (!accounts::listAccountSets(*m_state, &sets, &m_error))
+        return false;
+    *result = sets;
+    return true;
+}
+
+bool TKHGL_FWQ::Login(const QString& number, const QString& user, const QString& password, QCborValue* result)
+{
+    if (m_state->isTimeOver()) {
+        m_error = QStringLiteral("服务器即将关闭，不再接受登录");
+        return false;
+    }
+    int wait = 0;
+    if (!m_state->logins().mayTry(m_peerAddress, &wait)) {
+        m_error = QStringLiteral("这台电脑登录失败的次数太多，请 %1 秒后再试").arg(wait);
+        return false;
+    }
+    const QString n = normalizedAccountSetNumber(number);
+    const accounts::LoginOutcome outcome = accounts::logIn(*m_state, n, user, password);
+    QCborMap answer;
+    using Status = accounts::LoginOutcome::Status;
+    switch (outcome.status) {
+    case Status::LoggedIn:
+        return startSession({ n, outcome.userCode, outcome.userName }, result);
+    case Status::WrongPassword:
+        m_state->logins().noteFailure(m_peerAddress);
+        answer.insert(QStringLiteral("status"), QStringLiteral("wrong"));
+        break;
+    case Status::NoAccountSet:
+        answer.insert(QStringLiteral("status"), QStringLiteral("noset"));
+        break;
+    case Status::Unreadable:
+        answer.insert(QStringLiteral("status"), QStringLiteral("broken"));
+        break;
+    }
+    // A failed login leaves an earlier one of this connection as it was.
+    answer.insert(QStringLiteral("message"), outcome.message);
+    *result = answer;
+    return true;
+}
+
+bool TKHGL_FWQ::LoginTicket(const QString& ticket, QCborValue* result)
+{
+    const std::optional<LoginSession> session = m_state->logins().redeem(ticket);
+    if (!session) {
+        m_error = QStringLiteral("登录凭据无效或已过期：请重新登录");
+        return false;
+    }
+    return startSession(*session, result);
+}
+
+bool TKHGL_FWQ::startSession(const LoginSession& session, QCborValue* result)
+{
+    if (!openDatabase(ADOConnectionComm, session.accountSet))
+        return false;
+    m_session = session;
+    QCborMap answer;
+    answer.insert(QStringLiteral("status"), QStringLiteral("ok"));
+    answer.insert(QStringLiteral("code"), session.userCode);
+    answer.insert(QStringLiteral("name"), session.userName);
+    answer.insert(QStringLiteral("ticket"), m_state->logins().issueTicket(this, session));
+    *result = answer;
+    return true;
+}
+
+bool TKHGL_FWQ::AddUser(const QString& name, const QString& password, QCborValue* result)
+{
+    qint64 code = 0;
+    if (!accounts::addUser(*m_state, m_session->accountSet, name.trimmed(), password, &code, &m_error))
+        return false;
+    *result = code;
+    return true;
+}
+
+bool TKHGL_FWQ::ChangePassword(
+    const QString& name, const QString& oldPassword, const QString& newPassword, QCborValue* result)
+{
+    int wait = 0;
+    if (!m_state->logins().mayTry(m_peerAddress, &wait)) {
+        m_error = QStringLiteral("这台电脑密码错误的次数太多，请 %1 秒后再试").arg(wait);
+        return false;
+    }
+    using Change = accounts::PasswordChange;
+    switch (
+        accounts::changePassword(*m_state, m_session->accountSet, name, oldPassword, newPassword, &m_error)) {
+    case Change::Changed:
+        *result = QStringLiteral("ok");
+        return true;
+    case Change::NoSuchUser:
+        *result = QStringLiteral("nouser");
+        return true;
+    case Change::WrongPassword:
+        m_state->logins().noteFailure(m_peerAddress);
+        *result = QStringLiteral("wrong");
+        return true;
+    case Change::Failed:
+        break;
+    }
+    return false;
+}
+
+bool TKHGL_FWQ::DeleteLog(const QString& from, const QString& to, QCborValue* result)
+{
+    qint64 affected = 0;
+    if (!m_state->deleteLogDays(from, to, &affected, &m_error))
+        return false;
+    *result = affected;
     return true;
 }
 

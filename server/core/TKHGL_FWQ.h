@@ -1,6 +1,7 @@
 #pragma once
 #include "server/core/DocumentStore.h"
 #include "server/core/FileStore.h"
+#include "server/core/LoginRegistry.h"
 
 #include "server/engine/JetDatabase.h"
 
@@ -8,6 +9,8 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QString>
+
+#include <optional>
 
 namespace qxd {
 
@@ -29,6 +32,14 @@ public:
     // Drops unfinished document transfers, rolls back open transactions and
     // releases both databases.
     void closeConnections();
+    // The address of the workstation, for counting its failed logins.
+    void setPeerAddress(const QString& address) { m_peerAddress = address; }
+    // The connection's socket: a statement still running when the workstation
+    // has gone away is ended at once, so that it frees the write lock.
+    void setSocketDescriptor(qintptr descriptor) { m_descriptor = descriptor; }
+    // BeginTrans has been called on a provider and not yet ended.
+    bool hasOpenTransaction() const;
+    bool isLoggedIn() const { return m_session.has_value(); }
 
 private:
     struct Method;
@@ -52,6 +63,17 @@ private:
     bool GetDir(QCborValue* result);
     bool NextBillNo(const QString& key, qint64 mode, const QString& yyyymmdd, QCborValue* result);
 
+    // Login and the users, checked on the server; see UserAccounts.
+    bool ListZT(QCborValue* result);
+    bool Login(const QString& number, const QString& user, const QString& password, QCborValue* result);
+    bool LoginTicket(const QString& ticket, QCborValue* result);
+    bool AddUser(const QString& name, const QString& password, QCborValue* result);
+    bool ChangePassword(
+        const QString& name, const QString& oldPassword, const QString& newPassword, QCborValue* result);
+    bool DeleteLog(const QString& from, const QString& to, QCborValue* result);
+    // Takes `session` as this connection's login, on its account set.
+    bool startSession(const LoginSession& session, QCborValue* result);
+
     // Documents of the store in chunks; see DocumentStore.
     bool documentResult(bool ok);
 
@@ -59,6 +81,8 @@ private:
     void closeDatabase(JetDatabase& connection);
     bool transactionWord(JetDatabase& connection, const QString& word);
     bool failWith(const JetDatabase& connection);
+    // Why a running statement must end now; empty while it may go on.
+    QString interruptReason() const;
 
     ServerState* m_state;
     FileStore m_store;
@@ -67,6 +91,9 @@ private:
     JetDatabase m_logReader; // this workstation's reads of the log, so they never stall others' log writes
     DocumentStore m_documents; // on ADOConnectionComm
     QString m_error;
+    std::optional<LoginSession> m_session;
+    QString m_peerAddress;
+    qintptr m_descriptor = -1;
 };
 
 } // namespace qxd

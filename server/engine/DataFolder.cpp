@@ -2,7 +2,9 @@
 
 #include "server/engine/JetDatabase.h"
 #include "server/engine/JetFunctions.h"
+#include "server/engine/PasswordHash.h"
 
+#include "common/core/DateText.h"
 #include "common/core/Password.h"
 #include "common/core/ProgramFolder.h"
 #include "common/core/SqlQuote.h"
@@ -64,6 +66,24 @@ QString schemaScript(const QString& name)
     return QString::fromUtf8(file.readAll());
 }
 
+bool deleteLogRows(JetDatabase& log, const QString& from, const QString& to, qint64* affected, QString* error)
+{
+    const DateValue first = parseDateText(from);
+    const DateValue last = parseDateText(to);
+    if (!first.isValid() || !last.isValid()) {
+        *error = QStringLiteral("删除日志的日期段无效：%1 至 %2").arg(from, to);
+        return false;
+    }
+    const QString sql = QStringLiteral("delete from LogFile where Time_CZ is not null"
+                                       " and datediff('d',Time_CZ,%1) <= 0 and datediff('d',Time_CZ,%2) >= 0")
+                            .arg(sqlQuote(first.value.date().toString(Qt::ISODate)),
+                                sqlQuote(last.value.date().toString(Qt::ISODate)));
+    if (log.execute(sql, affected))
+        return true;
+    *error = log.errorString();
+    return false;
+}
+
 bool createDatabase(
     const QString& path, const QStringList& schemaScripts, const QStringList& seedScripts, QString* error)
 {
@@ -107,7 +127,7 @@ bool createInstallation(const QString& programFolder, const InstallationOptions&
     const QString seed = QStringLiteral("INSERT INTO ZT(ZTBH, ZTMC, BZ, CJSJ) VALUES (1, %1, '', %2);"
                                         "INSERT INTO YH(YHCODE, YHMC, YHMM, YHQX) VALUES (1, %3, %4, '');")
                              .arg(sqlQuote(options.accountSetName), sqlQuote(today),
-                                 sqlQuote(options.userName), sqlQuote(encodePassword(options.password)));
+                                 sqlQuote(options.userName), sqlQuote(password::hash(options.password)));
     const QStringList baseSchema
         = { schemaScript(QStringLiteral("account")), schemaScript(QStringLiteral("base")) };
     const QStringList baseSeed = { schemaScript(QStringLiteral("seed_account")), seed };

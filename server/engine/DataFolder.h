@@ -13,6 +13,14 @@ QString mfgDatabasePath(const QString& programFolder);
 // Present after qxd-initdb until the server's first start has run.
 QString freshMarkerPath(const QString& programFolder);
 
+class JetDatabase;
+
+// Deletes every log row of the days from..to (dates as texts, inclusive) on
+// the log database `log`: the only delete the log allows. False with *error
+// for a text that is not a date or a failed statement.
+bool deleteLogRows(
+    JetDatabase& log, const QString& from, const QString& to, qint64* affected, QString* error);
+
 // The delivered schema scripts ("account", "base", "log", "mfg", "seed_account").
 QString schemaScript(const QString& name);
 

@@ -234,12 +234,43 @@ QString firstWord(const QString& sql)
 }
 } // namespace
 
-int JetDatabase::authorize(void* database, int action, const char*, const char* b, const char*, const char*)
+int JetDatabase::authorize(
+    void* database, int action, const char* a, const char* b, const char*, const char* trigger)
 {
     auto* self = static_cast<JetDatabase*>(database);
-    if (!self->m_authorizing)
+    // The schema's own triggers (type guards, search keys) may do what a
+    // workstation's statement may not; workstations cannot create triggers.
+    if (!self->m_authorizing || trigger)
         return SQLITE_OK;
+    const auto is
+        = [](const char* name, const char* expected) { return name && qstricmp(name, expected) == 0; };
     switch (action) {
+    // The users' password hashes never leave the server and change only
+    // through its user methods; a workstation reads the column as NULL.
+    case SQLITE_READ:
+        return is(a, "YH") && is(b, "YHMM") ? SQLITE_IGNORE : SQLITE_OK;
+    case SQLITE_INSERT:
+        if (is(a, "YH")) {
+            self->m_refusal = QStringLiteral("用户只能通过用户管理添加");
+            return SQLITE_DENY;
+        }
+        return SQLITE_OK;
+    case SQLITE_UPDATE:
+        if (is(a, "YH") && is(b, "YHMM")) {
+            self->m_refusal = QStringLiteral("密码只能通过用户管理修改");
+            return SQLITE_DENY;
+        }
+        if (is(a, "LogFile")) {
+            self->m_refusal = QStringLiteral("操作日志不能修改");
+            return SQLITE_DENY;
+        }
+        return SQLITE_OK;
+    case SQLITE_DELETE:
+        if (is(a, "LogFile")) {
+            self->m_refusal = QStringLiteral("操作日志只能在日志查看中按日期段删除");
+            return SQLITE_DENY;
+        }
+        return SQLITE_OK;
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
         self->m_refusal = QStringLiteral("服务器不执行附加或分离数据库的语句");
@@ -288,8 +319,17 @@ int JetDatabase::authorize(void* database, int action, const char*, const char* 
 
 int JetDatabase::checkDeadline(void* database)
 {
-    const auto* self = static_cast<JetDatabase*>(database);
-    return self->m_deadlineMs > 0 && QDateTime::currentMSecsSinceEpoch() > self->m_deadlineMs ? 1 : 0;
+    auto* self = static_cast<JetDatabase*>(database);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (self->m_deadlineMs > 0 && now > self->m_deadlineMs)
+        return 1;
+    if (self->m_interruptCheck && now >= self->m_nextInterruptCheckMs) {
+        self->m_nextInterruptCheckMs = now + 50;
+        self->m_interruptReason = self->m_interruptCheck();
+        if (!self->m_interruptReason.isEmpty())
+            return 1;
+    }
+    return 0;
 }
 
 void JetDatabase::close()
@@ -517,6 +557,8 @@ bool JetDatabase::run(const QString& jetSql, bool wantRows, RowSet* result, qint
     // The time limit counts from here; the progress handler ends the statement.
     m_deadlineMs
         = m_limits.maxSeconds > 0 ? QDateTime::currentMSecsSinceEpoch() + m_limits.maxSeconds * 1000LL : 0;
+    m_interruptReason.clear();
+    m_nextInterruptCheckMs = 0;
     qint64 resultBytes = 0;
     const auto overLimit = [&](const QString& message) {
         sqlite3_finalize(stmt);
@@ -572,6 +614,10 @@ bool JetDatabase::run(const QString& jetSql, bool wantRows, RowSet* result, qint
         if (timedOut) {
             syncTransactionState();
             return fail(QStringLiteral("语句执行超过 %1 秒的限制，已中止").arg(m_limits.maxSeconds));
+        }
+        if (rc == SQLITE_INTERRUPT && !m_interruptReason.isEmpty()) {
+            syncTransactionState();
+            return fail(m_interruptReason);
         }
         return failSqlite();
     }

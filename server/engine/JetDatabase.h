@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 struct sqlite3;
 
 namespace qxd {
@@ -75,6 +77,10 @@ public:
     // BeginTrans/CommitTrans/RollbackTrans's), so that a request can neither
     // write files elsewhere nor change the books' structure.
     void setGuarded(bool guarded) { m_guarded = guarded; }
+    // Asked about every 50 ms while a statement runs: a non-empty answer ends
+    // the statement with that reason (the workstation is gone, the server is
+    // stopping). Called on the statement's thread.
+    void setInterruptCheck(std::function<QString()> check) { m_interruptCheck = std::move(check); }
 
 private:
     bool openFile(const QString& path, int flags);
@@ -97,6 +103,9 @@ private:
     QString m_refusal; // why the authorizer refused it
     static int authorize(
         void* database, int action, const char* a, const char* b, const char* c, const char* d);
+    std::function<QString()> m_interruptCheck;
+    qint64 m_nextInterruptCheckMs = 0;
+    QString m_interruptReason; // why the running statement was ended
     qint64 m_deadlineMs = 0; // the running statement's end by its time limit (steady clock)
     static int checkDeadline(void* database);
 };

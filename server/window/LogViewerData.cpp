@@ -30,10 +30,11 @@ void ServerLogFileData::open(const QString& sql)
     ADOQuery1.loadRows(rows);
 }
 
-void ServerLogFileData::execute(const QString& sql)
+void ServerLogFileData::deleteDays(const QString& from, const QString& to)
 {
-    if (!ADOConnection1.execute(sql))
-        throw DataError(ADOConnection1.errorString());
+    QString error;
+    if (!deleteLogRows(ADOConnection1, from, to, nullptr, &error))
+        throw DataError(error);
 }
 
 void showServerLogViewer(const QString& programFolder, QWidget* parent)

@@ -19,7 +19,7 @@ public:
 
     ClientDataSet* dataSet() override { return &ADOQuery1; }
     void open(const QString& sql) override;
-    void execute(const QString& sql) override;
+    void deleteDays(const QString& from, const QString& to) override;
 
     JetDatabase ADOConnection1;
     ClientDataSet ADOQuery1;

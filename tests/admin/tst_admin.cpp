@@ -1,6 +1,7 @@
 // Users and passwords, account sets, and an administrator's round through the
 // main window, driven by object name against a real server.
 #include "tests/login/LoginSteps.h"
+#include "tests/support/AdminLogin.h"
 #include "tests/support/ClientFixture.h"
 #include "tests/support/HelpKey.h"
 #include "tests/support/Screenshot.h"
@@ -11,7 +12,6 @@
 #include "client/main/CustomerManagement.h"
 #include "client/settings/Set_User.h"
 #include "client/settings/set_zt.h"
-#include "common/core/Password.h"
 #include "common/core/SqlQuote.h"
 #include "common/data/ClientDataSet.h"
 #include "common/data/LoginState.h"
@@ -19,6 +19,7 @@
 #include "common/logviewer/JXC_LogFile.h"
 #include "common/ui/Dialogs.h"
 #include "common/ui/LabeledEdit.h"
+#include "server/engine/PasswordHash.h"
 #include "server/window/LogViewerData.h"
 
 #include <QAction>
@@ -237,17 +238,25 @@ void TestAdmin::addUserCodes()
     const RowSet users = m_fixture->read(
         QStringLiteral("1"), QStringLiteral("select YHCODE, YHMC, YHMM from YH order by YHCODE"));
     QCOMPARE(users.rows.size(), 4);
+    // Passwords are stored as salted hashes of exactly what was typed.
     const QList<std::tuple<int, QString, QString>> expected {
-        { 1, QStringLiteral("张三"), encodePassword(QStringLiteral("zs")) },
-        { 2, QStringLiteral("李四"), encodePassword(QStringLiteral("ls  ")) },
+        { 1, QStringLiteral("张三"), QStringLiteral("zs") },
+        { 2, QStringLiteral("李四"), QStringLiteral("ls  ") },
         { 7, QStringLiteral("王五"), QString() },
-        { 8, QStringLiteral("O'Hara"), encodePassword(QStringLiteral("o'h")) },
+        { 8, QStringLiteral("O'Hara"), QStringLiteral("o'h") },
     };
     for (int i = 0; i < expected.size(); ++i) {
-        const auto& [code, name, scrambled] = expected[i];
+        const auto& [code, name, plain] = expected[i];
         QCOMPARE(users.rows[i][0].toInt(), code);
         QCOMPARE(valueText(users.rows[i][1]), name);
-        QCOMPARE(valueText(users.rows[i][2]), scrambled);
+        const QString stored = valueText(users.rows[i][2]);
+        if (plain.isEmpty()) {
+            QCOMPARE(stored, QString());
+            continue;
+        }
+        QVERIFY2(password::isHash(stored), qPrintable(stored));
+        QCOMPARE(password::verify(stored, plain), password::Match::Yes);
+        QCOMPARE(password::verify(stored, plain.trimmed() + QStringLiteral("x")), password::Match::No);
     }
 }
 
@@ -316,7 +325,8 @@ void TestAdmin::changePasswordRefusals()
     QCOMPARE(shownTexts(), QStringList { message });
     const RowSet admin
         = m_fixture->read(QStringLiteral("1"), QStringLiteral("select YHMM from YH where YHMC='admin'"));
-    QCOMPARE(valueText(admin.rows.value(0).value(0)), encodePassword(QStringLiteral("530726")));
+    QCOMPARE(password::verify(valueText(admin.rows.value(0).value(0)), QStringLiteral("530726")),
+        password::Match::Yes);
 }
 
 void TestAdmin::changedPasswordLogsIn()
@@ -487,7 +497,10 @@ void TestAdmin::failedCopyLeavesNoRow()
 void TestAdmin::deleteOfSetInUseKeepsRowAndFile()
 {
     QVERIFY2(m_fixture->addAccountSet(2, QStringLiteral("第二帐套")), qPrintable(m_fixture->lastError()));
-    m_fixture->read(QStringLiteral("2"), QStringLiteral("select * from YH")); // another workstation on set 2
+    // Another workstation logged in to set 2.
+    RemoteConnection other;
+    QVERIFY(other.connectToServer(m_fixture->server().host(), m_fixture->server().port()));
+    QVERIFY(qxd::test::logInAsAdmin(other, QStringLiteral("2")));
     TfrmSet_zt form;
     QVERIFY(form.openAccountSets());
     selectAccountSet(form, QStringLiteral("2"));
@@ -502,7 +515,11 @@ void TestAdmin::deleteOfSetInUseKeepsRowAndFile()
         QStringLiteral("1:测试帐套 2:第二帐套"));
     QVERIFY(accountSetFileExists(QStringLiteral("2")));
 
-    m_fixture->read(QStringLiteral("1"), QStringLiteral("select * from YH")); // it has moved on
+    other.close(); // it has gone
+    QString inUse;
+    QTRY_VERIFY(m_fixture->server().state()->changeUnusedDatabase(
+        accountSetPath(m_fixture->server().folder(), QStringLiteral("2")), [](QString*) { return true; },
+        &inUse));
     Dialogs::clearShown();
     Dialogs::setNextAnswer(QMessageBox::Ok);
     form.ToolBtnDel->click();

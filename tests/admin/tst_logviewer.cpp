@@ -78,7 +78,7 @@ void TestLogViewer::init()
 {
     m_fixture = std::make_unique<ClientFixture>();
     QVERIFY(m_fixture->isReady());
-    QVERIFY2(m_fixture->connectClient(), qPrintable(m_fixture->lastError()));
+    QVERIFY2(m_fixture->logInAsAdmin(), qPrintable(m_fixture->lastError()));
     QVERIFY(m_fixture->run(QStringLiteral("0"), QStringLiteral("delete from LogFile"), kLog));
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     addEntry(QStringLiteral("2019-02-03 08:00:00"), QStringLiteral("客户管理"), QStringLiteral("admin"),

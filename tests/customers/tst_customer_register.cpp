@@ -8,6 +8,7 @@
 #include "client/customers/CustomerXinXi.h"
 #include "client/customers/SelectCustomer.h"
 #include "client/settings/select_person.h"
+#include "tests/support/AdminLogin.h"
 
 #include "common/commfunc/CommFunc.h"
 #include "common/core/SqlQuote.h"
@@ -133,7 +134,7 @@ private Q_SLOTS:
     {
         m_client = std::make_unique<ClientFixture>();
         QVERIFY2(m_client->isReady() && m_client->connectClient(), qPrintable(m_client->lastError()));
-        frmDataModule->callServer(QStringLiteral("SetZT"), { QStringLiteral("1") });
+        QVERIFY(qxd::test::logInAsAdmin(*frmDataModule->SocketConnection1));
         LoginUserName = QStringLiteral("admin");
         LoginUserCode = QStringLiteral("1");
         ProviderName = QStringLiteral("DataSetProvider1");

@@ -7,6 +7,7 @@
 #include "server/core/ServerRuntime.h"
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
+#include "tests/support/AdminLogin.h"
 #include "tests/support/ClientFixture.h"
 
 #include <QCryptographicHash>
@@ -68,7 +69,7 @@ private:
     bool connectTo(RemoteConnection& connection)
     {
         return connection.connectToServer(m_client->server().host(), m_client->server().port())
-            && connection.call(QStringLiteral("SetZT"), { QStringLiteral("1") });
+            && qxd::test::logInAsAdmin(connection);
     }
 
 private Q_SLOTS:

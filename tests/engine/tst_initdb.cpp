@@ -2,6 +2,7 @@
 #include "common/core/Password.h"
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
+#include "server/engine/PasswordHash.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -42,15 +43,17 @@ void TestInitDb::createsTheDeliveredDatabases()
     QCOMPARE(rows.rows[0][0], QVariant(qint64(1)));
     QCOMPARE(rows.rows[0][1].toString(), QStringLiteral("默认帐套"));
 
-    // Account set 1 is a copy of the base: the first user logs in with 530726.
+    // Account set 1 is a copy of the base: the first user logs in with 530726,
+    // stored only as a salted hash.
     qxd::JetDatabase set1;
     QVERIFY(set1.open(data + QStringLiteral("/qxd_jxc1.db")));
-    const QString login = QStringLiteral("select * FROM YH where YHMC='admin' and YHMM='%1'")
-                              .arg(qxd::encodePassword(QStringLiteral("530726")));
-    QVERIFY(set1.query(login, rows));
+    QVERIFY(set1.query(QStringLiteral("select YHMM FROM YH where YHMC='admin'"), rows));
     QCOMPARE(rows.rows.size(), 1);
-    QVERIFY(set1.query(QStringLiteral("select * from YH where YHMM = '530726'"), rows));
-    QCOMPARE(rows.rows.size(), 0);
+    const QString stored = rows.rows[0][0].toString();
+    QVERIFY(qxd::password::isHash(stored));
+    QVERIFY(!stored.contains(QLatin1String("530726")));
+    QCOMPARE(qxd::password::verify(stored, QStringLiteral("530726")), qxd::password::Match::Yes);
+    QCOMPARE(qxd::password::verify(stored, QStringLiteral("530727")), qxd::password::Match::No);
 
     qxd::JetDatabase log;
     QVERIFY(log.open(data + QStringLiteral("/LogFile.db")));

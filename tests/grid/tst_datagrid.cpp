@@ -1,6 +1,7 @@
 // The data grid over a client data set: columns, footers, sorting, the current
 // row in both directions, finding, and the footer's place on screen.
 #include "tests/grid/GridFixture.h"
+#include "tests/support/AdminLogin.h"
 
 #include "common/core/SqlQuote.h"
 #include "tests/support/TestServer.h"
@@ -340,7 +341,7 @@ void TestDataGrid::rowsFromTheServer()
     QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
     RemoteConnection client;
     QVERIFY(client.connectToServer(server.host(), server.port(), 5000));
-    QVERIFY2(client.call(QStringLiteral("SetZT"), { QStringLiteral("1") }), qPrintable(client.errorString()));
+    QVERIFY2(qxd::test::logInAsAdmin(client), qPrintable(client.errorString()));
     ClientDataSet ds(QStringLiteral("ClientDataSetSale"));
     ds.setRemoteServer(&client);
     ds.setProviderName(QStringLiteral("DataSetProvider1"));

@@ -1,4 +1,5 @@
 // The common functions and ServerIP.ini, through a real server.
+#include "tests/support/AdminLogin.h"
 #include "tests/support/ClientFixture.h"
 
 #include "common/commfunc/CommFuncUi.h"
@@ -109,7 +110,7 @@ void TestCommFunc::nextBillNo()
     ClientFixture fixture;
     QVERIFY(fixture.isReady());
     QVERIFY(fixture.connectClient());
-    frmDataModule->callServer(QStringLiteral("SetZT"), { QStringLiteral("1") });
+    QVERIFY(qxd::test::logInAsAdmin(*frmDataModule->SocketConnection1));
     if (!stored.isEmpty())
         QVERIFY(fixture.run(QStringLiteral("1"),
             QStringLiteral("insert into DH(tableName, dh) values('T_TEST', %1)").arg(sqlQuote(stored))));
@@ -137,8 +138,7 @@ void TestCommFunc::nextBillNoTwoClientsAtOnce()
     for (int client = 0; client < 2; ++client) {
         threads.append(QThread::create([&, client] {
             RemoteConnection connection;
-            if (!connection.connectToServer(host, port)
-                || !connection.call(QStringLiteral("SetZT"), { QStringLiteral("1") })) {
+            if (!connection.connectToServer(host, port) || !qxd::test::logInAsAdmin(connection)) {
                 errors[client] = connection.errorString();
                 return;
             }
@@ -170,7 +170,7 @@ void TestCommFunc::writeLogStoresTheRowAsGiven()
 {
     ClientFixture fixture;
     QVERIFY(fixture.isReady());
-    QVERIFY(fixture.connectClient());
+    QVERIFY(fixture.logInAsAdmin());
     LoginUserName = QStringLiteral("O'Neil");
     const QString remark = QStringLiteral("新增客户：张三's 公司'); delete from LogFile; --");
     WriteLog(QStringLiteral("客户管理"), remark, QStringLiteral("新增"));
@@ -217,7 +217,7 @@ void TestCommFunc::loadTreeLevel()
     ClientFixture fixture;
     QVERIFY(fixture.isReady());
     QVERIFY(fixture.connectClient());
-    frmDataModule->callServer(QStringLiteral("SetZT"), { QStringLiteral("1") });
+    QVERIFY(qxd::test::logInAsAdmin(*frmDataModule->SocketConnection1));
     const QStringList rows = {
         "'D1', '总部', 'BM'",
         "'D2', '销售部', 'D1'",

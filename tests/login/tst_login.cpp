@@ -346,7 +346,8 @@ void TestLogin::switchUserFailureStaysOnCurrentAccountSet()
     QCOMPARE(LoginAccountSetNo, QStringLiteral("1"));
     QCOMPARE(fixture.clientAccountSetMark(), QStringLiteral("1"));
 
-    QVERIFY(!baseDatabaseUnused(fixture));
+    // The server checks the password: the dialog never opens the base itself.
+    QVERIFY(baseDatabaseUnused(fixture));
     control<QPushButton>(&switchUser, "BtnCancel")->click();
     QVERIFY(baseDatabaseUnused(fixture));
 }
@@ -365,7 +366,7 @@ void TestLogin::switchUserSucceeds()
 
     TfrmLogin_c switchUser;
     QVERIFY(switchUser.openAccountSets());
-    QVERIFY(!baseDatabaseUnused(fixture));
+    QVERIFY(baseDatabaseUnused(fixture));
     QCOMPARE(control<QComboBox>(&switchUser, "ComboBox1")->currentText(), QStringLiteral("admin"));
     switchUser.show();
     choose(switchUser, QStringLiteral("12.第二帐套"));
@@ -424,7 +425,8 @@ void TestLogin::ipSetStoresExactlyOneKey()
     QFETCH(QString, key);
     ClientFixture fixture;
     QVERIFY(fixture.isReady());
-    QVERIFY(fixture.connectClient());
+    // Opened from the main window, after login (the log takes rows of logged-in users only).
+    QVERIFY(fixture.logInAsAdmin());
     fixture.writeIni(
         QStringLiteral("[SERVER]\nComputer=old-name\nip=10.0.0.1\nport=%1\n").arg(fixture.server().port()));
 

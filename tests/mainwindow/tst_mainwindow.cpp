@@ -8,6 +8,7 @@
 #include "common/data/DataModule.h"
 #include "common/data/LoginState.h"
 #include "common/ui/Dialogs.h"
+#include "tests/support/AdminLogin.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestServer.h"
 
@@ -65,7 +66,7 @@ void TestMainWindow::init()
     ini.close();
     m_module = new TfrmDataModule;
     QVERIFY(m_module->SocketConnection1->connectToServer(m_server->host(), m_server->port()));
-    m_module->callServer(QStringLiteral("SetZT"), { QStringLiteral("1") });
+    QVERIFY(qxd::test::logInAsAdmin(*m_module->SocketConnection1));
     LoginAccountSet = QStringLiteral("1.默认帐套");
     LoginAccountSetNo = QStringLiteral("1");
     LoginUserName = QStringLiteral("admin");

@@ -2,6 +2,7 @@
 // user or everybody, never for another user, several of one second in one box.
 #include "client/reminder/KeHuMessageThrd.h"
 #include "common/net/RemoteConnection.h"
+#include "tests/support/AdminLogin.h"
 #include "tests/support/TestServer.h"
 
 #include <QDateTime>
@@ -34,7 +35,9 @@ void TestReminder::showsDueRemindersForThisUser()
     QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
     RemoteConnection c;
     QVERIFY(c.connectToServer(server.host(), server.port()));
-    QVERIFY(c.call(QStringLiteral("SetZT"), { QStringLiteral("1") }));
+    const LoginAnswer login
+        = logIn(c, QStringLiteral("1"), QStringLiteral("admin"), QStringLiteral("530726"));
+    QCOMPARE(login.status, LoginAnswer::Status::LoggedIn);
     QVERIFY(c.exec(QStringLiteral("DataSetProvider1"),
         QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_S_NAME) values('KH00000001', '甲公司')")));
     const QString due
@@ -53,7 +56,7 @@ void TestReminder::showsDueRemindersForThisUser()
     insert("TX4", QStringLiteral("admin"), QStringLiteral("早就过了"),
         QDateTime::currentDateTime().addSecs(-60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 
-    KeHuMessage thread({ server.host(), server.port(), QStringLiteral("1") }, QStringLiteral("admin"));
+    KeHuMessage thread({ server.host(), server.port(), login.ticket }, QStringLiteral("admin"));
     thread.setPollInterval(200);
     QSignalSpy due_(&thread, &KeHuMessage::reminderDue);
     QSignalSpy failed(&thread, &KeHuMessage::failed);

@@ -27,12 +27,8 @@ class OrgFixture {
 public:
     OrgFixture()
     {
-        if (!m_client.isReady() || !m_client.connectClient())
+        if (!m_client.isReady() || !m_client.logInAsAdmin())
             return;
-        frmDataModule->callServer(QStringLiteral("SetZT"), { QStringLiteral("1") });
-        LoginUserName = QStringLiteral("admin");
-        LoginUserCode = QStringLiteral("1");
-        ProviderName = QStringLiteral("DataSetProvider1");
         DialogConfirmed = false;
         m_ready = true;
     }

@@ -230,7 +230,7 @@ private Q_SLOTS:
         save(QStringLiteral("lisi"), first.addSecs(1), QStringLiteral("晚一秒"));
 
         const KeHuMessage::Target target { m_client->server().host(), m_client->server().port(),
-            QStringLiteral("1") };
+            LoginTicket };
         KeHuMessage admin(target, QStringLiteral("admin"));
         KeHuMessage lisi(target, QStringLiteral("lisi"));
         for (KeHuMessage* thread : { &admin, &lisi }) {

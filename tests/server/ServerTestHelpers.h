@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers for tests that talk to a TestServer through RemoteConnection.
 #include "common/net/RemoteConnection.h"
+#include "tests/support/AdminLogin.h"
 #include "tests/support/TestServer.h"
 
 #include <QTcpSocket>
@@ -8,13 +9,13 @@
 
 namespace qxd::test {
 
-// Connects and selects an account set ("" selects none).
+// Connects and logs in as admin to an account set ("" logs in to none).
 inline bool connectClient(
     const TestServer& server, RemoteConnection& client, const QString& accountSet = QStringLiteral("1"))
 {
     if (!client.connectToServer(server.host(), server.port(), 5000))
         return false;
-    return accountSet.isEmpty() || client.call(QStringLiteral("SetZT"), { accountSet });
+    return accountSet.isEmpty() || logInAsAdmin(client, accountSet);
 }
 
 // The number in the first cell of a one-row select, -1 when the select fails.

@@ -15,6 +15,7 @@ using qxd::RemoteConnection;
 using qxd::RowSet;
 using qxd::test::connectClient;
 using qxd::test::countOf;
+using qxd::test::logInAsAdmin;
 
 namespace {
 const QString kComm = QStringLiteral("DataSetProvider1");
@@ -59,12 +60,14 @@ void TestServerMethods::setZTMissingFileLeavesProviderClosed()
     QXD_VERIFY_OK(connectClient(m_server, client), client);
     QCOMPARE(countOf(client, kComm, QStringLiteral("select count(*) from YH")), 1);
 
+    // A login holds for its own account set: another is reached by logging in.
     QVERIFY(!client.call(QStringLiteral("SetZT"), { QStringLiteral("7") }));
-    QVERIFY2(client.errorString().contains(QStringLiteral("qxd_jxc7.db")), qPrintable(client.errorString()));
-    // The previous account set is released: statements now fail.
-    RowSet rows;
-    QVERIFY(!client.open(kComm, QStringLiteral("select count(*) from YH"), rows));
-    QVERIFY(!client.errorString().isEmpty());
+    const qxd::LoginAnswer missing
+        = qxd::logIn(client, QStringLiteral("7"), QStringLiteral("admin"), QStringLiteral("530726"));
+    QCOMPARE(missing.status, qxd::LoginAnswer::Status::NoAccountSet);
+    QVERIFY2(missing.message.contains(QStringLiteral("qxd_jxc7.db")), qPrintable(missing.message));
+    // The failed login leaves the account set logged in to open.
+    QCOMPARE(countOf(client, kComm, QStringLiteral("select count(*) from YH")), 1);
     QVERIFY(client.isConnected());
 
     QVERIFY(!client.call(QStringLiteral("SetZT"), { QStringLiteral("-1") }));
@@ -126,22 +129,22 @@ void TestServerMethods::baseConnectionAndItsTransactions()
 void TestServerMethods::createZTNeverReplacesASet()
 {
     RemoteConnection client;
-    QXD_VERIFY_OK(connectClient(m_server, client, {}), client);
+    QXD_VERIFY_OK(connectClient(m_server, client), client);
     QXD_VERIFY_OK(client.call(QStringLiteral("CreateZT"), { QStringLiteral("3") }), client);
-    QXD_VERIFY_OK(client.call(QStringLiteral("SetZT"), { QStringLiteral("3") }), client);
+    QVERIFY(logInAsAdmin(client, QStringLiteral("3")));
     QCOMPARE(countOf(client, kComm, QStringLiteral("select count(*) from YH where YHMC = 'admin'")), 1);
     QXD_VERIFY_OK(
         client.exec(kComm, QStringLiteral("insert into DH(tableName, dh) values('only in 3', '1')")), client);
 
     // An existing set is refused, held open or not: its books stay.
     QVERIFY(!client.call(QStringLiteral("CreateZT"), { QStringLiteral("3") }));
-    QXD_VERIFY_OK(client.call(QStringLiteral("SetZT"), { QStringLiteral("1") }), client);
+    QVERIFY(logInAsAdmin(client, QStringLiteral("1")));
     QVERIFY(!client.call(QStringLiteral("CreateZT"), { QStringLiteral("3") }));
     QVERIFY2(client.errorString().contains(QStringLiteral("已经存在")), qPrintable(client.errorString()));
-    QXD_VERIFY_OK(client.call(QStringLiteral("SetZT"), { QStringLiteral("3") }), client);
+    QVERIFY(logInAsAdmin(client, QStringLiteral("3")));
     QCOMPARE(
         countOf(client, kComm, QStringLiteral("select count(*) from DH where tableName = 'only in 3'")), 1);
-    QXD_VERIFY_OK(client.call(QStringLiteral("SetZT"), { QStringLiteral("1") }), client);
+    QVERIFY(logInAsAdmin(client, QStringLiteral("1")));
 
     // The base is never overwritten; numbers are written without leading zeros.
     QVERIFY(!client.call(QStringLiteral("CreateZT"), { QStringLiteral("0") }));
@@ -153,10 +156,10 @@ void TestServerMethods::createZTNeverReplacesASet()
 void TestServerMethods::delZTRemovesFileAndRefusesInUse()
 {
     RemoteConnection owner, other;
-    QXD_VERIFY_OK(connectClient(m_server, owner, {}), owner);
+    QXD_VERIFY_OK(connectClient(m_server, owner), owner);
     QXD_VERIFY_OK(connectClient(m_server, other, {}), other);
     QXD_VERIFY_OK(owner.call(QStringLiteral("CreateZT"), { QStringLiteral("4") }), owner);
-    QXD_VERIFY_OK(other.call(QStringLiteral("SetZT"), { QStringLiteral("4") }), other);
+    QVERIFY(logInAsAdmin(other, QStringLiteral("4")));
     QXD_VERIFY_OK(other.exec(kComm, QStringLiteral("insert into DH(tableName, dh) values('x', '1')")), other);
 
     // Another workstation works in it: deleting would lose its data.
@@ -168,7 +171,7 @@ void TestServerMethods::delZTRemovesFileAndRefusesInUse()
     QTRY_VERIFY(owner.call(QStringLiteral("DelZT"), { QStringLiteral("4") }));
     for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
         QVERIFY2(!QFile::exists(path + suffix), qPrintable(path + suffix));
-    QVERIFY(!owner.call(QStringLiteral("SetZT"), { QStringLiteral("4") }));
+    QVERIFY(!logInAsAdmin(owner, QStringLiteral("4")));
     // A missing file is not an error; the base can never be deleted.
     QXD_VERIFY_OK(owner.call(QStringLiteral("DelZT"), { QStringLiteral("4") }), owner);
     QVERIFY(!owner.call(QStringLiteral("DelZT"), { QStringLiteral("0") }));
@@ -237,7 +240,7 @@ void TestServerMethods::isTimeOverFollowsTheFlag()
 void TestServerMethods::getTimeAndGetDir()
 {
     RemoteConnection client;
-    QXD_VERIFY_OK(connectClient(m_server, client, {}), client);
+    QXD_VERIFY_OK(connectClient(m_server, client), client);
     QCborValue result;
     QXD_VERIFY_OK(client.call(QStringLiteral("GetTime"), {}, &result), client);
     static const QRegularExpression dateTime(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
@@ -250,7 +253,7 @@ void TestServerMethods::getTimeAndGetDir()
 void TestServerMethods::savedFilesReplaceAndReadBack()
 {
     RemoteConnection client;
-    QXD_VERIFY_OK(connectClient(m_server, client, {}), client);
+    QXD_VERIFY_OK(connectClient(m_server, client), client);
     const QString name = QStringLiteral("合同 v1.doc");
     QXD_VERIFY_OK(
         client.call(QStringLiteral("SaveFileHw"), { QByteArray("first, longer content"), name }), client);
@@ -305,7 +308,7 @@ void TestServerMethods::storeRefusesPathsOutside()
     QFETCH(QString, method);
     QFETCH(QString, path);
     RemoteConnection client;
-    QXD_VERIFY_OK(connectClient(m_server, client, {}), client);
+    QXD_VERIFY_OK(connectClient(m_server, client), client);
     QCborValue dir;
     QXD_VERIFY_OK(client.call(QStringLiteral("GetDir"), {}, &dir), client);
     const QString outside = m_server.folder() + QStringLiteral("data/qxd_jxc0.db");

@@ -56,9 +56,9 @@ void TestServerSessions::twoClientsOnDifferentAccountSets()
 {
     RemoteConnection one, two;
     QXD_VERIFY_OK(connectClient(m_server, one), one);
-    QXD_VERIFY_OK(connectClient(m_server, two, {}), two);
+    QXD_VERIFY_OK(connectClient(m_server, two), two);
     QXD_VERIFY_OK(two.call(QStringLiteral("CreateZT"), { QStringLiteral("2") }), two);
-    QXD_VERIFY_OK(two.call(QStringLiteral("SetZT"), { QStringLiteral("2") }), two);
+    QVERIFY(qxd::test::logInAsAdmin(two, QStringLiteral("2")));
 
     // Both hold a write transaction at the same time: different files, no waiting.
     QXD_VERIFY_OK(one.call(QStringLiteral("Sting"), { QStringLiteral("BeginTrans") }), one);
@@ -135,7 +135,8 @@ void TestServerSessions::vanishedClientLeavesNoDataAndNoLock()
     QVERIFY(vanishing.connectTo(m_server));
     vanishing.send(qxd::protocol::helloMessage());
     for (const QCborMap& message :
-        { request("call", { { "id", 1 }, { "method", "SetZT" }, { "args", QCborArray { "1" } } }),
+        { request("call",
+              { { "id", 1 }, { "method", "Login" }, { "args", QCborArray { "1", "admin", "530726" } } }),
             request("call", { { "id", 2 }, { "method", "Sting" }, { "args", QCborArray { "BeginTrans" } } }),
             request("exec", { { "id", 3 }, { "provider", kComm }, { "sql", insertCustomer(id) } }) })
         vanishing.send(message);

@@ -4,6 +4,7 @@
 #include "common/net/ServerIni.h"
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
+#include "tests/support/AdminLogin.h"
 
 #include <QDate>
 #include <QFile>
@@ -251,7 +252,7 @@ void TestServerProgram::startedBySystemdEndsWithItsLastClient()
         RemoteConnection client;
         QVERIFY2(client.connectToServer(QStringLiteral("127.0.0.1"), server.port),
             qPrintable(client.errorString()));
-        QVERIFY(client.call(QStringLiteral("SetZT"), { QStringLiteral("1") }));
+        QVERIFY(qxd::test::logInAsAdmin(client));
         QCOMPARE(server.process.state(), QProcess::Running);
     }
     QVERIFY(server.process.waitForFinished(10000));

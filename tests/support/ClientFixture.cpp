@@ -3,6 +3,7 @@
 #include "common/core/SqlQuote.h"
 #include "common/data/DataErrors.h"
 #include "common/data/LoginState.h"
+#include "common/data/ServerLogin.h"
 #include "common/ui/Dialogs.h"
 #include "server/engine/DataFolder.h"
 
@@ -15,8 +16,9 @@ ClientFixture::ClientFixture()
     : m_server(std::make_unique<TestServer>())
 {
     qputenv("QXD_HOME", QFile::encodeName(m_clientFolder.path()));
-    for (QString* value : { &LocalComputerName, &ServerComputer, &ServerIP, &LoginUserName, &LoginUserCode,
-             &LoginAccountSet, &LoginAccountSetNo, &ProviderName, &LogRemark, &NameInputResult })
+    for (QString* value :
+        { &LocalComputerName, &ServerComputer, &ServerIP, &LoginUserName, &LoginUserCode, &LoginAccountSet,
+            &LoginAccountSetNo, &LoginTicket, &ProviderName, &LogRemark, &NameInputResult })
         value->clear();
     LocalComputerName = QSysInfo::machineHostName();
     Dialogs::setTestMode(true);
@@ -26,7 +28,6 @@ ClientFixture::ClientFixture()
 
 ClientFixture::~ClientFixture()
 {
-    m_probe.close();
     m_dataModule.SocketConnection1->close();
     qunsetenv("QXD_HOME");
 }
@@ -63,7 +64,6 @@ bool ClientFixture::connectClient()
     }
     try {
         m_dataModule.callServer(QStringLiteral("GetClient"), { LocalComputerName, QStringLiteral("In") });
-        m_dataModule.callServer(QStringLiteral("SetZT"), { QStringLiteral("0") });
     } catch (const DataError& error) {
         m_error = error.message();
         return false;
@@ -75,36 +75,24 @@ bool ClientFixture::logInAsAdmin()
 {
     if (!connectClient())
         return false;
-    try {
-        m_dataModule.callServer(QStringLiteral("SetZT"), { QStringLiteral("1") });
-    } catch (const DataError& error) {
-        m_error = error.message();
+    const LoginAnswer answer = logIn(*m_dataModule.SocketConnection1, QStringLiteral("1"),
+        QStringLiteral("admin"), QStringLiteral("530726"));
+    if (answer.status != LoginAnswer::Status::LoggedIn) {
+        m_error = QStringLiteral("login as admin refused: %1").arg(answer.message);
         return false;
     }
-    LoginUserName = QStringLiteral("admin");
-    LoginUserCode = QStringLiteral("1");
+    LoginUserName = answer.userName;
+    LoginUserCode = answer.userCode;
+    LoginTicket = answer.ticket;
+    LoginAccountSetNo = QStringLiteral("1");
     ProviderName = QStringLiteral("DataSetProvider1");
-    return true;
-}
-
-bool ClientFixture::probe(const QString& zt)
-{
-    if (!m_probe.isConnected() && !m_probe.connectToServer(m_server->host(), m_server->port())) {
-        m_error = m_probe.errorString();
-        return false;
-    }
-    if (!m_probe.call(QStringLiteral("SetZT"), { zt })) {
-        m_error = m_probe.errorString();
-        return false;
-    }
     return true;
 }
 
 RowSet ClientFixture::read(const QString& zt, const QString& sql, const QString& provider)
 {
     RowSet rows;
-    if (probe(zt) && !m_probe.open(provider, sql, rows))
-        m_error = m_probe.errorString();
+    m_server->queryDatabase(zt, sql, &rows, &m_error, provider);
     return rows;
 }
 

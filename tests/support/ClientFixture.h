@@ -29,15 +29,15 @@ public:
     // ServerIP.ini naming this server by address and port, plus `extra` lines.
     void writeServerIni(const QString& extra = {}) const;
 
-    // Connects the data module as the login does: GetClient "In", SetZT "0".
+    // Connects the data module as the login form does before its login: GetClient "In".
     bool connectClient();
 
-    // connectClient, then account set 1 selected and the login state of user
-    // admin (code 1) with the query forms' provider, as after a login.
+    // connectClient, then the server's login as user admin (password 530726)
+    // on account set 1 and the login state it gives, as after a login.
     bool logInAsAdmin();
 
-    // read: through the fixture's own connection; run: straight on the database
-    // file of account set `zt` (or of the provider's database), as a test's setup.
+    // Both straight on the database file of account set `zt` (or of the
+    // provider's database), behind the server's back: a test's setup and checks.
     RowSet read(
         const QString& zt, const QString& sql, const QString& provider = QStringLiteral("DataSetProvider1"));
     bool run(
@@ -53,12 +53,9 @@ public:
     QString lastError() const { return m_error; }
 
 private:
-    bool probe(const QString& zt);
-
     std::unique_ptr<TestServer> m_server;
     QTemporaryDir m_clientFolder;
     TfrmDataModule m_dataModule;
-    RemoteConnection m_probe;
     QString m_error;
 };
 

@@ -56,14 +56,30 @@ QString TestServer::folder() const
     return m_dir.path() + u'/';
 }
 
+namespace {
+QString databasePath(const QString& folder, const QString& zt, const QString& provider)
+{
+    return provider == QLatin1String("DataSetProviderLogFile") ? logDatabasePath(folder)
+        : provider == QLatin1String("DataSetProviderBase")     ? accountSetPath(folder, QStringLiteral("0"))
+                                                               : accountSetPath(folder, zt);
+}
+} // namespace
+
 bool TestServer::runOnDatabase(
     const QString& zt, const QString& sql, QString* error, const QString& provider) const
 {
-    const QString path = provider == QLatin1String("DataSetProviderLogFile") ? logDatabasePath(folder())
-        : provider == QLatin1String("DataSetProviderBase") ? accountSetPath(folder(), QStringLiteral("0"))
-                                                           : accountSetPath(folder(), zt);
     JetDatabase database;
-    if (database.open(path) && database.execute(sql))
+    if (database.open(databasePath(folder(), zt, provider)) && database.execute(sql))
+        return true;
+    *error = database.errorString() + QStringLiteral("（") + sql + QStringLiteral("）");
+    return false;
+}
+
+bool TestServer::queryDatabase(
+    const QString& zt, const QString& sql, RowSet* rows, QString* error, const QString& provider) const
+{
+    JetDatabase database;
+    if (database.open(databasePath(folder(), zt, provider)) && database.query(sql, *rows))
         return true;
     *error = database.errorString() + QStringLiteral("（") + sql + QStringLiteral("）");
     return false;

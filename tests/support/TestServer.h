@@ -1,4 +1,6 @@
 #pragma once
+#include "common/core/RowSet.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #include <QThread>
@@ -42,6 +44,10 @@ public:
     // may not change the books' structure, but tests plant triggers to make a
     // save fail. The server sees the change at once. False with *error.
     bool runOnDatabase(const QString& zt, const QString& sql, QString* error,
+        const QString& provider = QStringLiteral("DataSetProvider1")) const;
+    // A query the same way, for checks that the server would not answer a
+    // workstation (the stored password hashes).
+    bool queryDatabase(const QString& zt, const QString& sql, RowSet* rows, QString* error,
         const QString& provider = QStringLiteral("DataSetProvider1")) const;
 
 private:

@@ -11,6 +11,7 @@
 #include "common/pattern/pattern_Qry1.h"
 #include "common/ui/BlankableDateEdit.h"
 #include "common/ui/Dialogs.h"
+#include "tests/support/AdminLogin.h"
 #include "tests/support/TestServer.h"
 
 #include <QAccessible>
@@ -116,7 +117,7 @@ void TestTemplates::init()
     QVERIFY(m_server->isRunning());
     m_module = new TfrmDataModule;
     QVERIFY(m_module->SocketConnection1->connectToServer(m_server->host(), m_server->port()));
-    m_module->callServer(QStringLiteral("SetZT"), { QStringLiteral("1") });
+    QVERIFY(qxd::test::logInAsAdmin(*m_module->SocketConnection1));
     ExecSQLText(*m_module->ADOQryComm, QStringLiteral("delete from DH"));
     LoginUserName = QStringLiteral("admin");
     LocalComputerName = QStringLiteral("pc-test");

@@ -1,6 +1,7 @@
 // qxd-sql: runs SQL on a provider and prints the rows, like psql.
-//   qxd-sql (--data DIR [--mfg] | --host HOST [--port P]) [--zt N] [--provider NAME] ACTION...
+//   qxd-sql (--data DIR [--mfg] | --host HOST [--port P] [--user U [--password PW]]) [--zt N] ACTION...
 // Actions run in order: --open SQL, --exec SQL, --call METHOD ARG...
+#include "common/core/CommandLine.h"
 #include "tools/sql/LocalSession.h"
 #include "tools/sql/RemoteSession.h"
 
@@ -11,21 +12,30 @@
 
 #include <memory>
 
+#include <termios.h>
+#include <unistd.h>
+
 namespace {
 
 const char* kUsage
-    = "usage: qxd-sql (--data DIR [--mfg] | --host HOST [--port P]) [--zt N] [--provider NAME] ACTION...\n"
+    = "usage: qxd-sql (--data DIR [--mfg] | --host HOST [--port P] [--user NAME [--password PW]])\n"
+      "               [--zt N] [--provider NAME] ACTION...\n"
       "  --data DIR        open the databases of DIR/data directly\n"
       "  --mfg             with --data: the manufacturing host's DIR/data/mfg.db instead\n"
       "  --host HOST       talk to the server on HOST (port 211 unless --port)\n"
       "  --zt N            select account set N first (default 0, the base database;\n"
-      "                    through a server: calls SetZT N)\n"
+      "                    through a server: the account set logged in to, default 1)\n"
+      "  --user NAME       through a server: log in as NAME; without it only the\n"
+      "                    methods allowed before a login (ListZT, Login, ...) work\n"
+      "  --password PW     the password for --user; asked on the terminal when missing\n"
       "  --provider NAME   DataSetProvider1 (default), DataSetProviderLogFile or DataSetProviderBase\n"
       "actions, run in order on one connection:\n"
       "  --open SQL        print the rows, tab-separated, a header first, NULL as \\N\n"
       "  --exec SQL        print the number of rows affected\n"
       "  --call METHOD ARG...  call a method of the server object (arguments up to the\n"
-      "                    next option) and print its result\n";
+      "                    next option) and print its result\n"
+      "  --help, --version show this text, the version\n"
+      "Exit codes: 0 done, 1 failed, 2 wrong command line.\n";
 
 QString cellText(const QVariant& v)
 {
@@ -55,6 +65,27 @@ QString resultText(const QCborValue& v)
     return qxd::valueText(v.toVariant());
 }
 
+// Reads a password from the terminal without showing it.
+QString askPassword(QTextStream& err)
+{
+    err << "Password: ";
+    err.flush();
+    termios saved {};
+    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    QTextStream in(stdin);
+    const QString password = in.readLine();
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        err << "\n";
+    }
+    return password;
+}
+
 struct Action {
     QString kind;
     QString text;
@@ -72,14 +103,14 @@ int main(int argc, char* argv[])
 
     QString dataDir, host, port = QStringLiteral("211"), zt, provider = QStringLiteral("DataSetProvider1");
     QList<Action> actions;
+    QString user, password;
+    bool passwordGiven = false;
     bool mfg = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            out << kUsage;
-            return 0;
-        }
+        if (a == QLatin1String("--help") || a == QLatin1String("-h") || a == QLatin1String("--version"))
+            return *qxd::answerHelpOrVersion({ a }, "qxd-sql", kUsage);
         if (a == QLatin1String("--mfg")) {
             mfg = true;
             continue;
@@ -96,7 +127,12 @@ int main(int argc, char* argv[])
             provider = args[++i];
         else if (a == QLatin1String("--host"))
             host = args[++i];
-        else if (a == QLatin1String("--port"))
+        else if (a == QLatin1String("--user"))
+            user = args[++i];
+        else if (a == QLatin1String("--password")) {
+            password = args[++i];
+            passwordGiven = true;
+        } else if (a == QLatin1String("--port"))
             port = args[++i];
         else if (a == QLatin1String("--open") || a == QLatin1String("--exec"))
             actions.append({ a, args[++i], {} });
@@ -127,6 +163,17 @@ int main(int argc, char* argv[])
         if (!remote->connectTo(host, quint16(portNumber))) {
             err << remote->errorString() << "\n";
             return 1;
+        }
+        if (!user.isEmpty()) {
+            if (!passwordGiven)
+                password = askPassword(err);
+            if (zt.isEmpty())
+                zt = QStringLiteral("1");
+            if (!remote->logIn(zt, user, password)) {
+                err << remote->errorString() << "\n";
+                return 1;
+            }
+            zt.clear(); // the login is on it already
         }
         session = std::move(remote);
     } else {
