@@ -3,12 +3,14 @@
 #include "client/app/ClientEntries.h"
 #include "client/app/IpSet.h"
 #include "client/app/login.h"
+#include "common/core/ProgramFolder.h"
 #include "common/core/SingleInstance.h"
 
 #include "client/main/ApplicationEvents.h"
 #include "client/main/CustomerManagement.h"
 #include "client/sales/KeHuYuYueTiXing.h"
 #include "common/data/DataModule.h"
+#include "common/report/ReportFiles.h"
 #include "common/ui/Dialogs.h"
 
 #include <QApplication>
@@ -23,6 +25,12 @@ int runClientProgram()
         return 0;
     }
     QApplication::setApplicationDisplayName(QStringLiteral("Varnok客户关系管理软件"));
+    // An installed client keeps its own copies of the delivered templates.
+    if (const QString delivered = deliveredFolder(); !delivered.isEmpty()) {
+        QString error;
+        if (!copyDeliveredTemplates(delivered + QStringLiteral("report"), error))
+            Dialogs::warning(nullptr, error);
+    }
     TfrmDataModule dataModule;
 
     {

@@ -146,10 +146,12 @@ bool RestorePrintFormat(const QString& name)
 
 QString helpPagePath()
 {
-    const QStringList candidates = {
+    QStringList candidates = {
         programFolder() + QStringLiteral("help/index.html"),
         QCoreApplication::applicationDirPath() + QStringLiteral("/help/index.html"),
     };
+    if (const QString delivered = deliveredFolder(); !delivered.isEmpty())
+        candidates.append(delivered + QStringLiteral("help/index.html"));
     for (const QString& path : candidates)
         if (QFileInfo(path).isFile())
             return QFileInfo(path).absoluteFilePath();

@@ -60,7 +60,7 @@ QString ServerDateText(const QString& kind);
 QString EncodePassword(const QString& plain);
 
 // The help page: the program folder's help/index.html, else the one beside the
-// executable; empty when none exists.
+// executable, else the installed one; empty when none exists.
 QString helpPagePath();
 
 // Copies the delivered layout report/<name> over the working copy print/<name>

@@ -1,12 +1,29 @@
 #include "common/kit/PluginLibrary.h"
 
+#include "common/core/ProgramFolder.h"
 #include "common/ui/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 #include <QDialog>
 #include <QFileInfo>
 #include <QPointer>
 
 namespace qxd {
+
+QStringList pluginCandidates(const QString& name)
+{
+    const QString file = QStringLiteral("lib") + name + QStringLiteral(".so");
+    QStringList candidates = {
+        QDir(QCoreApplication::applicationDirPath()).filePath(file),
+        QDir(programFolder()).filePath(file),
+    };
+    if (const QString installed = pluginFolder(); !installed.isEmpty())
+        candidates.append(installed + file);
+    candidates.append(name);
+    return candidates;
+}
 
 PluginLibrary::PluginLibrary(const QStringList& candidates)
     : m_candidates(candidates)

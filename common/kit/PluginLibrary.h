@@ -3,7 +3,7 @@
 // find the export by name, call it, show the returned form modally and delete
 // it. A missing library or export is told to the user, naming both.
 //
-//     PluginLibrary library({ programFolder() + "libsvcset.so" });
+//     PluginLibrary library(pluginCandidates("svcset"));
 //     library.showForm<ServiceFormExport>(this, "Show_Product", [](auto show) {
 //         return show(qApp, &frmDataModule, &LoginUserName, &LoginUserCode, &LocalComputerName);
 //     });
@@ -28,6 +28,11 @@ using ServiceFormExport
 // UTF-8 texts, and a list of at least two items (item 1 goes into the log rows).
 using MfgFormExport
     = QDialog* (*)(QApplication*, TfrmDataModule**, const char*, const char*, const QStringList*);
+
+// Where a host looks for the plug-in library `name` ("svcset"), in this order:
+// lib<name>.so beside the executable, in the program folder, in the installed
+// plug-in folder, then the bare name for the library path.
+QStringList pluginCandidates(const QString& name);
 
 class PluginLibrary {
 public:

@@ -14,7 +14,7 @@ ServerIni::ServerIni(const QString& path)
 
 QString ServerIni::defaultPath()
 {
-    return programFolder() + QStringLiteral("ServerIP.ini");
+    return settingsFolder() + QStringLiteral("ServerIP.ini");
 }
 
 QStringList ServerIni::spellingsOf(const QString& section, const QString& key) const

@@ -4,13 +4,14 @@
 
 namespace qxd {
 
-// The settings file ServerIP.ini in the program folder. Section and key names
-// are case-insensitive, as in a Windows INI file: a lookup finds any spelling,
-// and a write first removes every spelling of the key, then writes it again.
+// The settings file ServerIP.ini in the program folder (an installed client's
+// XDG config folder). Section and key names are case-insensitive, as in a
+// Windows INI file: a lookup finds any spelling, and a write first removes
+// every spelling of the key, then writes it again.
 class ServerIni {
 public:
     explicit ServerIni(const QString& path = defaultPath());
-    static QString defaultPath(); // programFolder() + "ServerIP.ini"
+    static QString defaultPath(); // settingsFolder() + "ServerIP.ini"
 
     QString value(const QString& section, const QString& key, const QString& fallback = {}) const;
     bool contains(const QString& section, const QString& key) const;

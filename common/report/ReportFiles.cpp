@@ -88,4 +88,24 @@ bool saveWorkingCopy(const QString& name, const QString& text, QString& error)
     return true;
 }
 
+bool copyDeliveredTemplates(const QString& deliveredReports, QString& error)
+{
+    const QString target = programFolder() + QStringLiteral("report/");
+    const QStringList names = QDir(deliveredReports).entryList(QDir::Files);
+    if (!names.isEmpty() && !QDir().mkpath(target)) {
+        error = QStringLiteral("无法创建文件夹 %1。").arg(target);
+        return false;
+    }
+    for (const QString& name : names) {
+        if (QFileInfo::exists(target + name))
+            continue;
+        if (!QFile::copy(QDir(deliveredReports).filePath(name), target + name)) {
+            error = QStringLiteral("无法把默认格式 %1 复制到 %2。").arg(name, target);
+            return false;
+        }
+        QFile::setPermissions(target + name, QFile::permissions(target + name) | QFileDevice::WriteOwner);
+    }
+    return true;
+}
+
 } // namespace qxd

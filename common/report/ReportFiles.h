@@ -24,4 +24,10 @@ bool readTemplateFile(const QString& path, QString& text, QString& error);
 // a failed save leaves the previous template intact.
 bool saveWorkingCopy(const QString& name, const QString& text, QString& error);
 
+// An installed client's start: copies every delivered default template of
+// `deliveredReports` into the program folder's report/ that is not there yet.
+// Files already there are never replaced, so the user's folder survives an
+// upgrade. False, with the reason, when one cannot be copied.
+bool copyDeliveredTemplates(const QString& deliveredReports, QString& error);
+
 } // namespace qxd

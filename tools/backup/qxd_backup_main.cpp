@@ -2,6 +2,7 @@
 // while its server runs. qxd-backup --verify FILE: checks a backup.
 #include "tools/backup/ConsoleProgress.h"
 
+#include "common/core/CommandLine.h"
 #include "server/backup/BackupCheck.h"
 #include "server/backup/BackupRetention.h"
 #include "server/backup/InstallationBackup.h"
@@ -20,7 +21,11 @@ const char* kUsage = "usage: qxd-backup DIR OUT\n"
                      "QXDFile/ and ServerIP.ini) to the zip file OUT, also while the server runs;\n"
                      "OUT may be a folder, then the file is named qxd-backup-DATE-TIME.zip.\n"
                      "--verify checks the manifest, every file's SHA-256 sum and every database's\n"
-                     "integrity; the exit code is 0 only when all pass.\n";
+                     "integrity; the exit code is 0 only when all pass.\n"
+                     "  --verify FILE  check the backup FILE\n"
+                     "  --help         show this text\n"
+                     "  --version      show the version\n"
+                     "Exit codes: 0 done, 1 failed, 2 wrong command line.\n";
 
 int verify(const QString& file)
 {
@@ -62,10 +67,11 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (const auto answered = qxd::answerHelpOrVersion(args, "qxd-backup", kUsage))
+        return *answered;
     if (args.size() == 2 && args[0] == QLatin1String("--verify"))
         return verify(args[1]);
     if (args.size() == 2 && !args[0].startsWith(u'-') && !args[1].startsWith(u'-'))
         return backup(args[0], args[1]);
-    QTextStream(stderr) << kUsage;
-    return 2;
+    return qxd::usageError("qxd-backup", {}, kUsage);
 }

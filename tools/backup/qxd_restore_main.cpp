@@ -1,6 +1,7 @@
 // qxd-restore [--force] FILE DIR: restores a backup into a program folder.
 #include "tools/backup/ConsoleProgress.h"
 
+#include "common/core/CommandLine.h"
 #include "server/backup/InstallationRestore.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,11 @@ const char* kUsage = "usage: qxd-restore [--force] FILE DIR\n"
                      "Checks the backup FILE, then restores its databases and document store into\n"
                      "the program folder DIR (created when missing). A folder that already holds\n"
                      "data is refused unless --force; then the old data is replaced, and removed\n"
-                     "only once the restored data is in place. The server must not be running.\n";
+                     "only once the restored data is in place. The server must not be running.\n"
+                     "  --force    replace the data of a folder that already holds some\n"
+                     "  --help     show this text\n"
+                     "  --version  show the version\n"
+                     "Exit codes: 0 done, 1 failed, 2 wrong command line.\n";
 
 } // namespace
 
@@ -20,11 +25,11 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (const auto answered = qxd::answerHelpOrVersion(args, "qxd-restore", kUsage))
+        return *answered;
     const bool force = args.removeAll(QStringLiteral("--force")) > 0;
-    if (args.size() != 2 || args[0].startsWith(u'-') || args[1].startsWith(u'-')) {
-        QTextStream(stderr) << kUsage;
-        return 2;
-    }
+    if (args.size() != 2 || args[0].startsWith(u'-') || args[1].startsWith(u'-'))
+        return qxd::usageError("qxd-restore", {}, kUsage);
     QStringList problems;
     if (!qxd::restoreBackup(args[0], args[1], force, qxd::consoleProgress("qxd-restore"), &problems)) {
         QTextStream err(stderr);
