@@ -52,7 +52,7 @@ ItemRegister::ItemRegister(QWidget* parent, const ItemRegisterConfig& config)
     texts.deleteQuestion = config.deleteQuestion;
     texts.cancelNewQuestion.clear();
     texts.cancelModifyQuestion.clear();
-    texts.closeQuestion = QStringLiteral("当前产品信息未保存，确定要关闭吗?");
+    texts.closeQuestion = config.closeQuestion;
     texts.writeLog = config.logThroughCard;
     m_card = new RecordCard(this, this, ADOQryResult, buttons, texts);
 
@@ -90,9 +90,8 @@ void ItemRegister::buildWidgets()
     ToolBtnSub = ToolBarType->addButton(QStringLiteral("ToolBtnSub"), QStringLiteral("子级"));
     ToolBtnDel1 = ToolBarType->addButton(QStringLiteral("ToolBtnDel1"), QStringLiteral("删除"));
     ToolBtnMod1 = ToolBarType->addButton(QStringLiteral("ToolBtnMod1"), QStringLiteral("修改"));
-    CodeTreeTable categories { QStringLiteral("JCGL_WZLBWH"), QStringLiteral("WZLBCODE"),
-        QStringLiteral("WZLBMC"), QStringLiteral("PARENTCODE"), QStringLiteral("CPLB"),
-        m_config.categoryDuplicateMessage };
+    CodeTreeTable categories = m_config.categories;
+    categories.duplicateMessage = m_config.categoryDuplicateMessage;
     TreeViewType = new CodeTreeView(categories);
     TreeViewType->setObjectName(QStringLiteral("TreeViewType"));
     TreeViewType->setAccessibleName(m_config.categoryGroup);
@@ -140,8 +139,8 @@ void ItemRegister::buildWidgets()
     };
     EditDate = new QLineEdit;
     EditPerson = new QLineEdit;
-    addBox(QStringLiteral("EditDate"), QStringLiteral("录入日期："), EditDate, {});
-    addBox(QStringLiteral("EditPerson"), QStringLiteral("录入人员："), EditPerson, {});
+    addBox(m_config.dateBox, QStringLiteral("录入日期："), EditDate, {});
+    addBox(m_config.personBox, QStringLiteral("录入人员："), EditPerson, {});
     EditDate->setReadOnly(true);
     EditPerson->setReadOnly(true);
     for (const ItemField& field : m_config.fields) {
@@ -169,7 +168,7 @@ void ItemRegister::buildWidgets()
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(GroupBoxType, 1);
     layout->addWidget(GroupBoxRegister, 3);
-    EditNum = edit(QStringLiteral("EditNum"));
+    EditNum = edit(m_config.codeBox);
     resize(900, 560);
 }
 
@@ -198,21 +197,23 @@ QTreeWidgetItem* ItemRegister::currentNode() const
     return node ? node : TreeViewType->root();
 }
 
-QString ItemRegister::listSql(const QString& categoryCode) const
+QString ItemRegister::listSql(const QString& categoryCode, const QStringList& conditions) const
 {
     // The category joins from the left, so that rows of a category that is
     // gone, or entered by staff who left, stay in the list.
-    QString sql
-        = QStringLiteral("select JCGL_WZWH.*, JCGL_WZLBWH.WZLBMC from JCGL_WZWH left join JCGL_WZLBWH "
-                         "on JCGL_WZLBWH.WZLBCODE = JCGL_WZWH.WZLBCODE");
+    const QString& t = m_config.table;
+    const CodeTreeTable& tree = m_config.categories;
+    QString sql = QStringLiteral("select %1.*, %2.%3 from %1 left join %2 on %2.%4 = %1.%5")
+                      .arg(t, tree.table, tree.nameColumn, tree.codeColumn, m_config.categoryColumn);
     QStringList where;
     if (!m_config.kind.isEmpty())
-        where << QStringLiteral("JCGL_WZWH.WZZL = ") + sqlQuote(m_config.kind);
+        where << t + u'.' + m_config.kindColumn + QStringLiteral(" = ") + sqlQuote(m_config.kind);
     if (!categoryCode.isEmpty())
-        where << QStringLiteral("JCGL_WZWH.WZLBCODE = ") + sqlQuote(categoryCode);
+        where << t + u'.' + m_config.categoryColumn + QStringLiteral(" = ") + sqlQuote(categoryCode);
+    where << conditions;
     if (!where.isEmpty())
         sql += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
-    return sql + QStringLiteral(" order by JCGL_WZWH.WZCODE");
+    return sql + QStringLiteral(" order by ") + t + u'.' + m_config.codeColumn;
 }
 
 void ItemRegister::selectNode(QTreeWidgetItem* node)
@@ -253,11 +254,14 @@ void ItemRegister::showRecord()
 {
     ClientDataSet& row = *ADOQryResult;
     EditDate->setText(row.FieldByName(QStringLiteral("LRRQ")).AsString());
-    try {
-        EditPerson->setText(personName(row.FieldByName(QStringLiteral("LRYGCODE")).AsString()));
-    } catch (const DataError&) {
-        EditPerson->setText(row.FieldByName(QStringLiteral("LRYGCODE")).AsString());
-    }
+    if (!m_config.personColumn.isEmpty())
+        EditPerson->setText(row.FieldByName(m_config.personColumn).AsString());
+    else
+        try {
+            EditPerson->setText(personName(row.FieldByName(QStringLiteral("LRYGCODE")).AsString()));
+        } catch (const DataError&) {
+            EditPerson->setText(row.FieldByName(QStringLiteral("LRYGCODE")).AsString());
+        }
     for (qsizetype i = 0; i < m_config.fields.size(); ++i) {
         const ItemField& field = m_config.fields[i];
         QString text = row.FieldByName(field.column).AsString();
@@ -307,7 +311,7 @@ void ItemRegister::prepareNew()
     EditDate->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     EditPerson->setText(enteringName());
     // The number is taken now; a cancelled entry leaves it unused.
-    m_newId = m_config.codePrefix + NextBillNo(QStringLiteral("CP"), 1);
+    m_newId = m_config.codePrefix + NextBillNo(m_config.counterKey, 1);
     EditNum->setText(m_newId);
 }
 
@@ -322,8 +326,8 @@ bool ItemRegister::checkEntry()
         }
     }
     if (m_card->state() == RecordState::Modify) {
-        m_rememberedCode = ADOQryResult->FieldByName(QStringLiteral("WZCODE")).AsString();
-        m_rememberedCategory = ADOQryResult->FieldByName(QStringLiteral("WZLBCODE")).AsString();
+        m_rememberedCode = ADOQryResult->FieldByName(m_config.codeColumn).AsString();
+        m_rememberedCategory = ADOQryResult->FieldByName(m_config.categoryColumn).AsString();
     }
     return true;
 }
@@ -338,18 +342,24 @@ void ItemRegister::writeRecord(RecordOperation operation)
     ClientDataSet& query = *frmDataModule->ADOQryComm;
     const QString code = EditNum->text().trimmed();
     if (operation == RecordOperation::Delete) {
-        const QString stored = ADOQryResult->FieldByName(QStringLiteral("WZCODE")).AsString();
+        const QString stored = ADOQryResult->FieldByName(m_config.codeColumn).AsString();
         checkInUse(operation, stored, stored);
         writeChangeLog(operation, logRemark(operation));
-        ExecSQLText(query, QStringLiteral("delete from JCGL_WZWH where WZCODE = ") + sqlQuote(stored));
+        ExecSQLText(query,
+            QStringLiteral("delete from %1 where %2 = ").arg(m_config.table, m_config.codeColumn)
+                + sqlQuote(stored));
         return;
     }
-    OpenSQLText(query, QStringLiteral("select WZCODE from JCGL_WZWH where WZCODE = ") + sqlQuote(code));
+    OpenSQLText(query,
+        QStringLiteral("select %2 from %1 where %2 = ").arg(m_config.table, m_config.codeColumn)
+            + sqlQuote(code));
     const bool taken = !query.IsEmpty()
         && (operation == RecordOperation::Insert
             || query.Fields(0).AsString().compare(m_rememberedCode, Qt::CaseInsensitive) != 0);
     if (taken)
-        throw RecordRefusal(QStringLiteral("您输入的编号有重复，请重新输入!"));
+        throw RecordRefusal(operation == RecordOperation::Insert && !m_config.duplicateNewMessage.isEmpty()
+                ? m_config.duplicateNewMessage
+                : m_config.duplicateMessage);
     if (operation == RecordOperation::Update)
         checkInUse(operation, m_rememberedCode, code);
 
@@ -377,16 +387,16 @@ void ItemRegister::writeRecord(RecordOperation operation)
     row.set(QStringLiteral("LRRQ"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     extraColumns(row, operation);
     if (operation == RecordOperation::Insert) {
-        row.set(QStringLiteral("WZLBCODE"), CodeTreeView::codeOf(currentNode()));
+        row.set(m_config.categoryColumn, CodeTreeView::codeOf(currentNode()));
         if (!m_config.kind.isEmpty())
-            row.set(QStringLiteral("WZZL"), m_config.kind);
+            row.set(m_config.kindColumn, m_config.kind);
         row.set(QStringLiteral("ID"), m_newId);
-        ExecSQLText(query, row.insertInto(QStringLiteral("JCGL_WZWH")));
+        ExecSQLText(query, row.insertInto(m_config.table));
     } else {
-        row.set(QStringLiteral("WZLBCODE"), m_rememberedCategory);
+        row.set(m_config.categoryColumn, m_rememberedCategory);
         ExecSQLText(query,
             row.updateOf(
-                QStringLiteral("JCGL_WZWH"), QStringLiteral("WZCODE = ") + sqlQuote(m_rememberedCode)));
+                m_config.table, m_config.codeColumn + QStringLiteral(" = ") + sqlQuote(m_rememberedCode)));
     }
     writeChangeLog(operation, logRemark(operation));
 }
@@ -394,10 +404,10 @@ void ItemRegister::writeRecord(RecordOperation operation)
 QString ItemRegister::logRemark(RecordOperation operation) const
 {
     const QString name = operation == RecordOperation::Delete
-        ? ADOQryResult->FieldByName(QStringLiteral("WZMC")).AsString()
-        : edit(QStringLiteral("EditName"))->text();
+        ? ADOQryResult->FieldByName(m_config.nameColumn).AsString()
+        : edit(m_config.nameBox)->text();
     const QString code = operation == RecordOperation::Delete
-        ? ADOQryResult->FieldByName(QStringLiteral("WZCODE")).AsString()
+        ? ADOQryResult->FieldByName(m_config.codeColumn).AsString()
         : EditNum->text().trimmed();
     return recordEventText(operation) + m_config.logNoun + QStringLiteral("：") + name
         + QStringLiteral(",编码：") + code;

@@ -1,7 +1,8 @@
 #pragma once
 // The register of the item master JCGL_WZWH under its category tree
-// JCGL_WZLBWH: the manufacturing plug-in's products and the service-item
-// plug-in's services are two configurations of this one form. A category tree
+// JCGL_WZLBWH: the manufacturing plug-in's products and materials and the
+// service-item plug-in's services are configurations of this one form, and so
+// are the process flows of JCGL_GYLCWH under JCGL_GYLBWH. A category tree
 // with its buttons on the left; on the right the tool bar, the list panel and
 // the detail panel, on the record card of the kit.
 #include "common/grid/GridColumn.h"
@@ -34,6 +35,25 @@ struct ItemField {
 };
 
 struct ItemRegisterConfig {
+    // The table, its columns and the category tree; the defaults are the item master's.
+    QString table = QStringLiteral("JCGL_WZWH");
+    QString codeColumn = QStringLiteral("WZCODE"); // shown, typed, and what updates and deletes go by
+    QString nameColumn = QStringLiteral("WZMC");
+    QString categoryColumn = QStringLiteral("WZLBCODE");
+    QString kindColumn = QStringLiteral("WZZL");
+    CodeTreeTable categories { QStringLiteral("JCGL_WZLBWH"), QStringLiteral("WZLBCODE"),
+        QStringLiteral("WZLBMC"), QStringLiteral("PARENTCODE"), QStringLiteral("CPLB"), {} };
+    QString counterKey = QStringLiteral("CP"); // DH key of new IDs
+    // Object names of the code, name, date and person boxes.
+    QString codeBox = QStringLiteral("EditNum");
+    QString nameBox = QStringLiteral("EditName");
+    QString dateBox = QStringLiteral("EditDate");
+    QString personBox = QStringLiteral("EditPerson");
+    QString personColumn; // shown as "录入人员"; empty: the staff name of LRYGCODE
+    QString closeQuestion = QStringLiteral("当前产品信息未保存，确定要关闭吗?");
+    QString duplicateMessage = QStringLiteral("您输入的编号有重复，请重新输入!");
+    QString duplicateNewMessage; // a new entry's duplicate code; empty: duplicateMessage
+
     QString caption; // the window title
     QString categoryGroup; // "产品类别"
     QString registerGroup; // "产品登记"
@@ -121,10 +141,11 @@ protected:
     void writeRecord(RecordOperation operation) override;
     QString logRemark(RecordOperation operation) const override;
     QString recordKey() const override;
-    QString keyField() const override { return QStringLiteral("WZCODE"); }
+    QString keyField() const override { return m_config.codeColumn; }
 
-    // The list statement for the category `code` (empty: every category).
-    virtual QString listSql(const QString& categoryCode) const;
+    // The list statement for the category `code` (empty: every category) with
+    // further `conditions` joined by "and".
+    virtual QString listSql(const QString& categoryCode, const QStringList& conditions = {}) const;
     // Writes the log row of a change inside its transaction (the manufacturing
     // log); the service register logs through the card instead.
     virtual void writeChangeLog(RecordOperation, const QString&) { }

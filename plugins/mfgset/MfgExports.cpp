@@ -1,10 +1,11 @@
 // The eight exports of libmfgset.so (see common/kit/PluginLibrary.h for the
 // contract): each takes the host's data module and login values, creates its
 // form, reads its data and returns it; the host shows and deletes it.
-#include "common/ui/Dialogs.h"
 #include "plugins/common/PluginHost.h"
 #include "plugins/mfgset/CommFunc.h"
 #include "plugins/mfgset/manu_TypeTable.h"
+#include "plugins/mfgset/manu_gongyiluicheng.h"
+#include "plugins/mfgset/tech_BOM.h"
 #include "plugins/mfgset/tech_product.h"
 
 #include <QApplication>
@@ -21,11 +22,15 @@ struct ReleaseOnUnload {
         releaseMfgLogin();
         releaseHost();
     }
-} releaseOnUnload;
+};
 
 bool takeHost(QApplication* application, TfrmDataModule** dataModule, const char* userName,
     const char* employeeCode, const QStringList* list)
 {
+    // Made on the first call, so it goes before the values it empties, which
+    // the library made when it was loaded (a library still loaded when the
+    // host ends would otherwise empty values already gone).
+    static ReleaseOnUnload releaseOnUnload;
     if (!takeHostDataModule(application, dataModule))
         return false;
     MfgUserName = QString::fromUtf8(userName ? userName : "");
@@ -40,12 +45,6 @@ template <class Form> QDialog* created(Form* form)
     if (form->load())
         return form;
     delete form;
-    return nullptr;
-}
-
-QDialog* notYetAvailable(const QString& caption)
-{
-    Dialogs::information(nullptr, QStringLiteral("“%1”尚未提供。").arg(caption));
     return nullptr;
 }
 
@@ -78,21 +77,21 @@ QXD_MFG_EXPORT(Show_Material)
 {
     if (!takeHost(application, dataModule, userName, employeeCode, list))
         return nullptr;
-    return notYetAvailable(QStringLiteral("物料登记"));
+    return created(new TfrmTech_Material(nullptr));
 }
 
 QXD_MFG_EXPORT(Show_BOM)
 {
     if (!takeHost(application, dataModule, userName, employeeCode, list))
         return nullptr;
-    return notYetAvailable(QStringLiteral("BOM登记"));
+    return created(new TfrmTech_BOM(nullptr));
 }
 
 QXD_MFG_EXPORT(Show_gongyiluicheng)
 {
     if (!takeHost(application, dataModule, userName, employeeCode, list))
         return nullptr;
-    return notYetAvailable(QStringLiteral("工艺流程"));
+    return created(new TFrmmanu_gongyiluicheng(nullptr));
 }
 
 QXD_MFG_EXPORT(Show_jhlxwh)

@@ -7,14 +7,27 @@
 
 namespace qxd::mfgset {
 
-TfrmSelect_Product_Type::TfrmSelect_Product_Type(QWidget* parent, const QString& root)
-    : CodeTreeDialog({ QStringLiteral("JCGL_WZLBWH"), QStringLiteral("WZLBCODE"), QStringLiteral("WZLBMC"),
-                         QStringLiteral("PARENTCODE"), root, {} },
-        parent)
+namespace {
+
+CodeTreeTable categoryTable(const QString& root)
 {
-    setObjectName(QStringLiteral("frmSelect_Product_Type"));
-    setWindowTitle(
-        root == QLatin1String("WLLB") ? QStringLiteral("请选择物料类别") : QStringLiteral("请选择产品类别"));
+    if (root == QLatin1String("GYLB"))
+        return { QStringLiteral("JCGL_GYLBWH"), QStringLiteral("GYLBCODE"), QStringLiteral("GYLBMC"),
+            QStringLiteral("PARENTCODE"), root, {} };
+    return { QStringLiteral("JCGL_WZLBWH"), QStringLiteral("WZLBCODE"), QStringLiteral("WZLBMC"),
+        QStringLiteral("PARENTCODE"), root, {} };
+}
+
+} // namespace
+
+TfrmSelect_Product_Type::TfrmSelect_Product_Type(QWidget* parent, const QString& root)
+    : CodeTreeDialog(categoryTable(root), parent)
+{
+    setObjectName(root == QLatin1String("GYLB") ? QStringLiteral("frmselect_gongyi_type")
+                                                : QStringLiteral("frmSelect_Product_Type"));
+    setWindowTitle(root == QLatin1String("WLLB") ? QStringLiteral("请选择物料类别")
+            : root == QLatin1String("GYLB")      ? QStringLiteral("请选择工艺类别")
+                                                 : QStringLiteral("请选择产品类别"));
     DialogConfirmed = false;
     TreeViewDetail->setObjectName(QStringLiteral("TreeViewType"));
     ToolBtnSelect = ToolBar1->addButton(QStringLiteral("ToolBtnSelect"), QStringLiteral("选择"));

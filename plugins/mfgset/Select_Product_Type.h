@@ -1,5 +1,5 @@
 #pragma once
-// "请选择物资类别": picks a product or material category (pick<>).
+// "请选择物资类别": picks a product, material or process category (pick<>).
 #include "common/setname/CodeTree.h"
 
 class QToolButton;
@@ -13,7 +13,8 @@ public:
         QString code;
         QString name;
     };
-    // `root` "CPLB" for product categories, "WLLB" for material categories.
+    // `root` "CPLB" for product categories, "WLLB" for material categories,
+    // "GYLB" for process categories.
     TfrmSelect_Product_Type(QWidget* parent, const QString& root);
     Choice choice() const;
 

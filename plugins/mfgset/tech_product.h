@@ -1,49 +1,44 @@
 #pragma once
-// "产品登记": the products of the manufacturing data, the item register's full
-// configuration: query boxes, Excel import with its preview, the import
-// template, the components a product's bill gives it, and the pick mode in
-// which the bill-of-materials register chooses a product.
-#include "plugins/common/ItemRegister.h"
-
-class QAction;
-class QPushButton;
+// "产品登记" and its twin "物料登记": the products and the materials of the
+// manufacturing data, two configurations of the manufacturing register. The
+// product register also serves the bill-of-materials register as its product
+// picker (pick mode).
+#include "plugins/mfgset/ItemImport.h"
+#include "plugins/mfgset/MfgRegister.h"
 
 namespace qxd::mfgset {
 
-class TfrmTech_Product : public ItemRegister {
+class TfrmTech_Item : public MfgRegister {
+    Q_OBJECT
+public:
+    TfrmTech_Item(QWidget* parent, ItemKind kind);
+    ItemKind kind() const { return m_kind; }
+
+protected:
+    bool planImport(const Sheet& sheet, ImportPlan* plan, QString* error) override;
+    void showUsage() override;
+
+private:
+    ItemKind m_kind;
+};
+
+class TfrmTech_Product : public TfrmTech_Item {
     Q_OBJECT
 public:
     explicit TfrmTech_Product(QWidget* parent = nullptr);
 
-    QString enteringCode() const override;
-    QString enteringName() const override;
-
-    QLineEdit* Edit_Num;
-    QLineEdit* Edit_Name;
-    QLineEdit* Edit_Standard;
-    QLineEdit* Edit_Type;
-    QPushButton* BtnQry;
-    QPushButton* BtnClear;
-    QToolButton* ToolBtnExcel_In;
-    QAction* NProduct;
-    QAction* NFormat;
-    QToolButton* ToolBtnMaterial;
-
-    void query(); // "查询"
-    void importProducts(); // "导入产品"
-    void writeTemplate(); // "生成execl格式"
-    void showMaterials(); // "对应物料"
-
 protected:
-    bool mayRemove() override;
     bool checkEntry() override;
-    void writeChangeLog(RecordOperation operation, const QString& remark) override;
-    void setEntryEnabled(bool editing) override;
+    void gridDoubleClicked() override;
+};
 
-private:
-    void gridDoubleClicked();
+class TfrmTech_Material : public TfrmTech_Item {
+    Q_OBJECT
+public:
+    explicit TfrmTech_Material(QWidget* parent = nullptr);
 };
 
 extern TfrmTech_Product* frmTech_Product;
+extern TfrmTech_Material* frmTech_Material;
 
 } // namespace qxd::mfgset

@@ -5,12 +5,13 @@
 #include "common/grid/SheetReader.h"
 #include "common/ui/Dialogs.h"
 #include "plugins/mfgset/CommFunc.h"
-#include "plugins/mfgset/ProductImport.h"
-#include "plugins/mfgset/ProductImportPreview.h"
+#include "plugins/mfgset/ImportPreview.h"
+#include "plugins/mfgset/ItemImport.h"
 #include "plugins/mfgset/manu_TypeTable.h"
 #include "plugins/mfgset/tech_product.h"
 #include "server/engine/DataFolder.h"
 #include "server/engine/EngineConnection.h"
+#include "tests/plugins/MfgFixture.h"
 #include "tests/support/Screenshot.h"
 
 #include <QLabel>
@@ -30,19 +31,8 @@ namespace {
 // Writes sheet "产品" with the template's header and `rows`.
 QString writeSheet(const QString& folder, const QString& name, const QList<QStringList>& rows)
 {
-    const QString path = folder + u'/' + name;
-    lxw_workbook* book = workbook_new(path.toUtf8().constData());
-    lxw_worksheet* sheet = workbook_add_worksheet(book, "产品");
-    const QStringList header = productSheetColumns();
-    for (int c = 0; c < header.size(); ++c)
-        worksheet_write_string(sheet, 0, lxw_col_t(c), header[c].toUtf8().constData(), nullptr);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c)
-            if (!rows[r][c].isEmpty())
-                worksheet_write_string(
-                    sheet, lxw_row_t(r + 1), lxw_col_t(c), rows[r][c].toUtf8().constData(), nullptr);
-    workbook_close(book);
-    return path;
+    return test::writeXlsxSheet(
+        folder + u'/' + name, QStringLiteral("产品"), itemSheetColumns(ItemKind::Product), rows);
 }
 
 // A sheet row: code, name, category, price, high stock.
@@ -181,8 +171,8 @@ void TestMfgset::importPlan()
     Sheet sheet;
     QString error;
     QVERIFY2(readSheet(path, QStringLiteral("产品"), &sheet, &error), qPrintable(error));
-    ProductImportPlan plan;
-    QVERIFY2(planProductImport(sheet, &plan, &error), qPrintable(error));
+    ImportPlan plan;
+    QVERIFY2(planItemImport(ItemKind::Product, sheet, &plan, &error), qPrintable(error));
     QCOMPARE(plan.accepted(), 1);
     QCOMPARE(plan.refused(), 6);
     const QStringList expected
@@ -195,7 +185,7 @@ void TestMfgset::importPlan()
 
     // A refused row refuses the sheet, naming the first one; nothing is stored.
     try {
-        storeProductImport(plan, {});
+        storeImport(plan, {});
         QFAIL("stored a sheet with refused rows");
     } catch (const DataError& e) {
         QCOMPARE(e.message(), QStringLiteral("第 3 行：产品名称不能为空!"));
@@ -204,7 +194,7 @@ void TestMfgset::importPlan()
 
     // A sheet without a required column is not read at all.
     sheet.columns[sheet.columnOf(QStringLiteral("物资类别"))] = QStringLiteral("类别");
-    QVERIFY(!planProductImport(sheet, &plan, &error));
+    QVERIFY(!planItemImport(ItemKind::Product, sheet, &plan, &error));
     QCOMPARE(error, QStringLiteral(" 缺少物资类别，请查看Excel格式!"));
 }
 
@@ -218,19 +208,19 @@ void TestMfgset::importAllOrNothing()
     QString error;
     QVERIFY(readSheet(writeSheet(m_dir->path(), QStringLiteral("five.xlsx"), rows), QStringLiteral("产品"),
         &sheet, &error));
-    ProductImportPlan plan;
-    QVERIFY(planProductImport(sheet, &plan, &error));
+    ImportPlan plan;
+    QVERIFY(planItemImport(ItemKind::Product, sheet, &plan, &error));
     QCOMPARE(plan.accepted(), 5);
 
     // Cancelled half-way: nothing stored.
-    QVERIFY(!storeProductImport(plan, [](int done, int) { return done < 3; }));
+    QVERIFY(!storeImport(plan, [](int done, int) { return done < 3; }));
     QCOMPARE(value(QStringLiteral("select count(*) from JCGL_WZWH")), QStringLiteral("0"));
 
     // The database refuses row 5: nothing stored, the row named.
     QVERIFY(run(QStringLiteral("create trigger refuse_p5 before insert on JCGL_WZWH when new.WZCODE = 'P5' "
                                "begin select raise(abort, '拒绝'); end")));
     try {
-        storeProductImport(plan, {});
+        storeImport(plan, {});
         QFAIL("stored half a sheet");
     } catch (const DataError& e) {
         QVERIFY2(e.message().startsWith(QStringLiteral("第 6 行：")), qPrintable(e.message()));
@@ -238,7 +228,7 @@ void TestMfgset::importAllOrNothing()
     QCOMPARE(value(QStringLiteral("select count(*) from JCGL_WZWH")), QStringLiteral("0"));
 
     QVERIFY(run(QStringLiteral("drop trigger refuse_p5")));
-    QVERIFY(storeProductImport(plan, {}));
+    QVERIFY(storeImport(plan, {}));
     QCOMPARE(
         value(QStringLiteral("select count(*) from JCGL_WZWH where WZZL = 'CP' and CPL = 100 and WZDJ = 1.25 "
                              "and WZLBCODE = 'CPLB00000001' and LRYGCODE = '1' and ID like 'CP%'")),
@@ -249,12 +239,12 @@ void TestMfgset::templateReimports()
 {
     const QString path = m_dir->path() + QStringLiteral("/template.xlsx");
     QString error;
-    QVERIFY2(writeProductTemplate(path, &error), qPrintable(error));
+    QVERIFY2(writeItemTemplate(ItemKind::Product, path, &error), qPrintable(error));
     Sheet sheet;
     QVERIFY2(readSheet(path, QStringLiteral("产品"), &sheet, &error), qPrintable(error));
-    QCOMPARE(sheet.columns, productSheetColumns());
-    ProductImportPlan plan;
-    QVERIFY(planProductImport(sheet, &plan, &error));
+    QCOMPARE(sheet.columns, itemSheetColumns(ItemKind::Product));
+    ImportPlan plan;
+    QVERIFY(planItemImport(ItemKind::Product, sheet, &plan, &error));
     QCOMPARE(plan.rows.size(), 0);
 
     // Not a spreadsheet: a clear refusal.
@@ -274,9 +264,9 @@ void TestMfgset::importFromLegacyXls()
     QString error;
     QVERIFY2(readSheet(QStringLiteral(QXD_FIXTURES "/products.xls"), QStringLiteral("产品"), &sheet, &error),
         qPrintable(error));
-    QCOMPARE(sheet.columns, productSheetColumns());
-    ProductImportPlan plan;
-    QVERIFY2(planProductImport(sheet, &plan, &error), qPrintable(error));
+    QCOMPARE(sheet.columns, itemSheetColumns(ItemKind::Product));
+    ImportPlan plan;
+    QVERIFY2(planItemImport(ItemKind::Product, sheet, &plan, &error), qPrintable(error));
     QCOMPARE(plan.accepted(), 2);
     QCOMPARE(plan.refused(), 2);
     QCOMPARE(plan.rows[2].problem, QStringLiteral("产品名称不能为空!"));
@@ -285,7 +275,7 @@ void TestMfgset::importFromLegacyXls()
 
     // Without the refused rows the good ones go in, with their numbers as written.
     plan.rows.remove(2, 2);
-    QVERIFY(storeProductImport(plan, {}));
+    QVERIFY(storeImport(plan, {}));
     QCOMPARE(value(QStringLiteral("select WZMC || '/' || WZDJ || '/' || CPL || '/' || ZGKC || '/' || WZBZH "
                                   "from JCGL_WZWH where WZCODE = 'X1'")),
         QStringLiteral("电机甲/1250.5/98.0/10/旧系统导出"));
@@ -311,10 +301,10 @@ void TestMfgset::previewOfALongSheet()
     QString error;
     QVERIFY(readSheet(writeSheet(m_dir->path(), QStringLiteral("wrong.xlsx"), wrong), QStringLiteral("产品"),
         &sheet, &error));
-    ProductImportPlan plan;
-    QVERIFY(planProductImport(sheet, &plan, &error));
+    ImportPlan plan;
+    QVERIFY(planItemImport(ItemKind::Product, sheet, &plan, &error));
     {
-        TfrmProductImportPreview preview(nullptr, plan);
+        TfrmImportPreview preview(nullptr, plan);
         QVERIFY2(preview.LabelSummary->text().startsWith(
                      QStringLiteral("将增加 495 行，拒绝 5 行。第 51 行：产品名称不能为空!")),
             qPrintable(preview.LabelSummary->text()));
@@ -332,14 +322,14 @@ void TestMfgset::previewOfALongSheet()
         screenshot(&preview, QStringLiteral("mfgset-import-preview"));
     }
     int refused = 0;
-    for (const ProductImportRow& row : plan.rows)
+    for (const ImportRow& row : plan.rows)
         refused += row.problem.isEmpty() ? 0 : 1;
     QCOMPARE(refused, 5);
 
     QVERIFY(readSheet(writeSheet(m_dir->path(), QStringLiteral("right.xlsx"), rows), QStringLiteral("产品"),
         &sheet, &error));
-    QVERIFY(planProductImport(sheet, &plan, &error));
-    TfrmProductImportPreview preview(nullptr, plan);
+    QVERIFY(planItemImport(ItemKind::Product, sheet, &plan, &error));
+    TfrmImportPreview preview(nullptr, plan);
     QVERIFY(preview.BtnImport->isEnabled());
     preview.BtnImport->click();
     QCOMPARE(Dialogs::lastShown().text, QStringLiteral("已导入 500 个产品。"));

@@ -15,8 +15,7 @@ namespace qxd {
 
 TfrmMfgHost::TfrmMfgHost(const QString& userName, const QString& employeeCode, QWidget* parent)
     : QMainWindow(parent)
-    , m_library({ QCoreApplication::applicationDirPath() + QStringLiteral("/libmfgset.so"),
-          QStringLiteral("mfgset") })
+    , m_library(pluginCandidates(QStringLiteral("mfgset")))
     , m_userName(userName.toUtf8())
     , m_employeeCode(employeeCode.toUtf8())
     , m_list({ QStringLiteral("mfghost"), QStringLiteral("mfghost:") + employeeCode })
