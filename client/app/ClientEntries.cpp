@@ -14,12 +14,15 @@
 #include "client/sales/CustomerMessageGuanLi.h"
 #include "client/sales/KeHuYuYue.h"
 #include "client/sales/KeHuYuYueQry.h"
+#include "client/sales/TuiHuoQK.h"
 #include "client/settings/Set_Person.h"
 #include "client/settings/Set_User.h"
 #include "client/settings/set_depart.h"
 #include "client/settings/set_zt.h"
 #include "client/statistics/CustomerSaleStat.h"
 #include "client/statistics/CustomerTongJi.h"
+#include "client/statistics/CustomerYingShou.h"
+#include "client/statistics/SalesFunnel.h"
 #include "common/commfunc/CommFuncUi.h"
 #include "common/kit/OpenForm.h"
 #include "common/logviewer/JXC_LogFile.h"
@@ -80,6 +83,8 @@ QList<MainEntry> clientEntries()
             opens<TFrmCustomerXinXi_GeRen>() },
         { QStringLiteral("NReserve"), business, QStringLiteral("客户预约"), P::Add, QStringLiteral("icon_calendar"), {},
             opens<TFrmKeHuYuYue>() },
+        { QStringLiteral("NReturns"), business, QStringLiteral("退货情况"), P::Add, QStringLiteral("icon_return"), {},
+            opens<TFrmTuiHuoQK>() },
         { QStringLiteral("N35"), business, QStringLiteral("客户提醒"), P::Add, QStringLiteral("icon_bell"), {},
             opens<TFrmCustomerMessageGuanLi>() },
         { QStringLiteral("N28"), entry, QStringLiteral("内部文档管理"), P::Add, QStringLiteral("icon_folder"), {},
@@ -96,6 +101,10 @@ QList<MainEntry> clientEntries()
             opens<TfrmCustomerTongJi>() },
         { QStringLiteral("N1"), stat, QStringLiteral("律师业务分析"), P::Stat, QStringLiteral("icon_service"), {},
             opens<TFrmCustomerSaleStat>() },
+        { QStringLiteral("NReceivables"), stat, QStringLiteral("应收账款"), P::Stat, QStringLiteral("icon_receivable"), {},
+            opens<TFrmCustomerYingShou>() },
+        { QStringLiteral("NSalesFunnel"), stat, QStringLiteral("销售漏斗"), P::None, {}, {},
+            opens<TfrmSalesFunnel>() },
         { QStringLiteral("NCustomerTypeSet"), settings, QStringLiteral("基础设置"), P::Set, QStringLiteral("icon_dictionary"),
             {}, opens<TFrmCustome_set>() },
         { QStringLiteral("N18"), settings, QStringLiteral("部门设置"), P::Set, QStringLiteral("icon_department"), {},

@@ -1,7 +1,9 @@
 #include "client/customers/CustomerPages.h"
 
+#include "client/customers/CustomerDealPages.h"
 #include "client/customers/CustomerFanKui.h"
 #include "client/customers/CustomerLaiWang.h"
+#include "client/customers/CustomerSalePage.h"
 #include "client/customers/PersonXinXi.h"
 
 #include "common/commfunc/CommFuncUi.h"
@@ -142,6 +144,8 @@ CustomerPages::CustomerPages(QWidget* parent)
     ToolButtonPrintPerson = printButton(ToolBarPerson, "ToolButtonPrintPerson");
     ToolButtonPrintLaiWang = printButton(ToolBarLaiWang, "ToolButtonPrintLaiWang");
     ToolButtonPrintFanKui = printButton(ToolBarFanKui, "ToolButtonPrintFanKui");
+    // The sales page's new, modify, details and history buttons, before its print button.
+    new CustomerSalePage(this);
     ToolButton11 = printButton(ToolBarSale, "ToolButton11");
     Label8 = new QLabel(ToolBarSale);
     Label8->setObjectName(QStringLiteral("Label8"));
@@ -159,6 +163,8 @@ CustomerPages::CustomerPages(QWidget* parent)
         = addPrint(ToolButtonPrintFanKui, ADOQueryFanKui, QStringLiteral("CustomerXinXiFanKui.fr3"), 10);
     PrintSale = addPrint(ToolButton11, ClientDataSetSale, QStringLiteral("CustomerCPSale.fr3"), 13);
 
+    // The opportunity and contract pages' buttons and behaviour.
+    new CustomerDealPages(this);
     clearLists(false);
 }
 
@@ -209,7 +215,7 @@ void CustomerPages::loadFor(const QString& customerKey, const QString& shortName
     const QString k = sqlQuote(customerKey);
     for (ClientDataSet* list : { ADOQueryPerson, ADOQueryLaiWang, ADOQueryFanKui })
         OpenSQLText(*list, detailListSql(list));
-    OpenSQLText(*ClientDataSetSale, QStringLiteral("select * from T_KH_XS where N_KH_ID_FK=%1").arg(k));
+    OpenSQLText(*ClientDataSetSale, CustomerSalePage::listSql(customerKey));
     Label8->setText(arrearsText(ClientDataSetSale, true));
     OpenSQLText(*CDSXSJH, QStringLiteral("select * from T_KH_XSJH where N_KH_ID=%1").arg(k));
     OpenSQLText(*CDSWD,
@@ -415,7 +421,7 @@ QString CustomerPages::arrearsText(const ClientDataSet* sales, bool known)
         for (int row = 0; column >= 0 && row < sales->RecordCount(); ++row)
             cents += money::centsOf(sales->value(row, column));
     }
-    return kArrearsCaption + numberText(double(cents) / 100.0) + QStringLiteral("元");
+    return kArrearsCaption + money::text(cents) + QStringLiteral("元");
 }
 
 } // namespace qxd

@@ -80,6 +80,7 @@ DataGrid::DataGrid(QWidget* parent)
     });
     // A sort reorders the rows; the selection goes back to the data set's row.
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &DataGrid::selectDataSetRow);
+    connect(m_model, &DataGridModel::cellEdited, this, &DataGrid::cellEdited);
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
         if (!m_applyingLayout)
             m_model->setColumnWidth(column, width);
@@ -261,6 +262,12 @@ void DataGrid::openFindBar()
 {
     placeOverlays();
     m_findBar->open();
+}
+
+void DataGrid::setEditableColumns(const QStringList& fieldNames)
+{
+    m_model->setEditableFields(fieldNames);
+    setEditTriggers(fieldNames.isEmpty() ? NoEditTriggers : DoubleClicked | EditKeyPressed | AnyKeyPressed);
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event)

@@ -37,6 +37,9 @@ public:
     QList<GridColumn> columns() const; // widths as the user left them
     int columnOf(const QString& fieldName) const; // case-insensitive; -1 when absent
     void setColumnVisible(const QString& fieldName, bool visible);
+    // Cells of these fields can be edited in place (double click, F2 or typing);
+    // each edit is reported through cellEdited, nothing is stored by the grid.
+    void setEditableColumns(const QStringList& fieldNames);
 
     void setFooter(const QString& fieldName, const FooterCell& footer);
     QString footerText(int column) const; // as the footer row shows it
@@ -58,6 +61,7 @@ public:
 Q_SIGNALS:
     void rowDoubleClicked(int row); // forms open the record of this row
     void currentRowChanged(int row); // the data set's current row, -1 when empty
+    void cellEdited(int row, const QString& fieldName, const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -190,11 +190,40 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return cellText(index.row(), index.column());
+    case Qt::EditRole:
+        // The stored value as typed, not in its display format.
+        return m_dataSet && fieldIndex(index.column()) >= 0
+            ? m_dataSet->value(index.row(), fieldIndex(index.column())).toString()
+            : QString();
     case Qt::TextAlignmentRole:
         return int((isNumeric(index.column()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     default:
         return {};
     }
+}
+
+void DataGridModel::setEditableFields(const QStringList& fieldNames)
+{
+    m_editable.clear();
+    for (const QString& name : fieldNames)
+        m_editable << name.toLower();
+}
+
+Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() < m_columns.size()
+        && m_editable.contains(m_columns[index.column()].fieldName.toLower()))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    Q_EMIT cellEdited(index.row(), m_columns[index.column()].fieldName, value.toString().trimmed());
+    return true;
 }
 
 QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -35,12 +35,17 @@ public:
     bool isNumeric(int column) const;
 
     QString cellText(int row, int column) const;
+    // Fields whose cells the user may edit (case-insensitive). An edit is
+    // reported through cellEdited; the form decides what it stores.
+    void setEditableFields(const QStringList& fieldNames);
     QString footerText(int column) const { return m_footerTexts.value(column); }
     bool hasFooter() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void sort(int column, Qt::SortOrder order) override;
 
@@ -48,6 +53,7 @@ Q_SIGNALS:
     void footerChanged();
     void columnsChanged(); // the column list was replaced (widths, visibility)
     void reloaded(); // the rows were replaced, not just reordered
+    void cellEdited(int row, const QString& fieldName, const QString& text);
 
 private:
     void onDataReset();
@@ -61,6 +67,7 @@ private:
     QList<DisplayFormat> m_formats;
     QList<QString> m_footerTexts;
     bool m_sorting = false;
+    QStringList m_editable; // lower case
 };
 
 } // namespace qxd

@@ -15,6 +15,7 @@
 #include "tests/support/ClientFixture.h"
 #include "tests/support/ModalSteps.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/XlsxSheet.h"
 
 #include <QButtonGroup>
@@ -68,16 +69,6 @@ QList<QStringList> padded(QList<QStringList> sheet, int width)
         while (row.size() < width)
             row << QString();
     return sheet;
-}
-
-void doubleClickRow(DataGrid* grid, int row)
-{
-    // A real double-click: press and release, then the double-click event.
-    QVERIFY(QTest::qWaitForWindowExposed(grid->window()));
-    grid->scrollTo(grid->model()->index(row, 0));
-    const QPoint cell = grid->visualRect(grid->model()->index(row, 0)).center();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
 }
 
 } // namespace

@@ -220,6 +220,11 @@ void TestReport::saleBillPdfHoldsValuesAndVariables()
     report.setVariable(QStringLiteral("XSBH"), QStringLiteral("CPXS00000007"));
     report.setVariable(QStringLiteral("XSRQ"), QStringLiteral("2024-03-31"));
     report.setVariable(QStringLiteral("KHJC"), QStringLiteral("远大科技"));
+    report.setVariable(QStringLiteral("YSJE"), QStringLiteral("27.50"));
+    report.setVariable(QStringLiteral("YSJEDX"), QStringLiteral("贰拾柒元伍角"));
+    report.setVariable(QStringLiteral("YHJE"), QStringLiteral("0.00"));
+    report.setVariable(QStringLiteral("SSJE"), QStringLiteral("27.50"));
+    report.setVariable(QStringLiteral("QFJE"), QStringLiteral("0.00"));
     const QString pdf = m_home->filePath(QStringLiteral("bill.pdf"));
     QVERIFY(report.exportPdf(pdf));
     QVERIFY(Dialogs::shown().isEmpty());
@@ -370,7 +375,8 @@ void TestReport::defaultTemplatesKnowEveryName_data()
                                  << "T_KH_YUYUE" << QStringList() << QStringList { "IsDangQ" };
     QTest::newRow("sale bill") << "CustomerCPSaleMX.fr3"
                                << "T_KH_CP_XSJL" << QStringList { "WZMC", "WZGG", "WZXH", "WZCZ", "WZDW" }
-                               << QStringList { "XSBH", "XSRQ", "KHJC" };
+                               << QStringList { "XSBH", "XSRQ", "KHJC", "YSJE", "YSJEDX", "YHJE", "SSJE",
+                                      "QFJE" };
     QTest::newRow("return") << "TuiHuoQK.fr3"
                             << "T_KH_RETURN" << QStringList() << QStringList();
     QTest::newRow("price quote") << "customer_price.fr3"

@@ -1,7 +1,8 @@
 #pragma once
 // Input as a user gives it: a click on a button, Chinese text from the input
-// method, an entry chosen from a list box.
+// method, an entry chosen from a list box, a double-click on a row.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QInputMethodEvent>
@@ -32,6 +33,21 @@ inline void choose(QComboBox* box, const QString& entry)
     const int index = box->findText(entry);
     QVERIFY2(index >= 0, qPrintable(box->objectName() + QStringLiteral(" lacks ") + entry));
     box->setCurrentIndex(index);
+}
+
+// A real double-click on a row of a list: press and release, then the double-click event.
+inline void doubleClickRow(QAbstractItemView* view, int row)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+    // The first column shown: key columns are often hidden.
+    int column = 0;
+    while (column + 1 < view->model()->columnCount()
+        && view->visualRect(view->model()->index(row, column)).width() <= 0)
+        ++column;
+    view->scrollTo(view->model()->index(row, column));
+    const QPoint cell = view->visualRect(view->model()->index(row, column)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
 }
 
 } // namespace qxd
