@@ -255,7 +255,7 @@ void TFrmCustomerLaiWang::openFeedback()
 
 void TFrmCustomerLaiWang::openQuote()
 {
-    const std::optional<QString> quote = openPriceQuote(this, m_detailLink);
+    const std::optional<QString> quote = openPriceQuote(this, m_detailLink, m_customerKey);
     if (!quote || *quote == m_detailLink)
         return;
     // A quote saved just now is linked at once, like a new feedback row.

@@ -1,6 +1,6 @@
 #include "client/documents/customer_nbwd.h"
 
-#include "client/settings/select_person.h"
+#include "client/documents/DocumentEntry.h"
 
 #include "common/commfunc/CommFuncUi.h"
 #include "common/core/SqlQuote.h"
@@ -31,14 +31,8 @@ namespace qxd {
 
 namespace {
 const QString kFlag = QStringLiteral("NBWD");
+const DocumentEntryTexts kTexts { QStringLiteral("文档"), QStringLiteral("请输入操作员!") };
 
-QPushButton* chooserButton(const char* name, QWidget* parent)
-{
-    auto* button = new QPushButton(QStringLiteral("......."), parent);
-    button->setObjectName(QLatin1String(name));
-    button->setFixedWidth(56);
-    return button;
-}
 } // namespace
 
 Tfrmcustomer_nbwd::Tfrmcustomer_nbwd(QWidget* parent)
@@ -54,11 +48,9 @@ Tfrmcustomer_nbwd::Tfrmcustomer_nbwd(QWidget* parent)
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     LabeledEdit2 = new LabeledEdit(QStringLiteral("LabeledEdit2"), QStringLiteral("文档名称："), GroupBox1);
     LabeledEdit3 = new LabeledEdit(QStringLiteral("LabeledEdit3"), QStringLiteral("文档路径："), GroupBox1);
-    Button3 = chooserButton("Button3", GroupBox1);
-    Button3->setAccessibleName(QStringLiteral("选择文档"));
+    Button3 = documentChooserButton("Button3", QStringLiteral("选择文档"), GroupBox1);
     LabeledEdit4 = new LabeledEdit(QStringLiteral("LabeledEdit4"), QStringLiteral("操 作 员："), GroupBox1);
-    Button4 = chooserButton("Button4", GroupBox1);
-    Button4->setAccessibleName(QStringLiteral("选择操作员"));
+    Button4 = documentChooserButton("Button4", QStringLiteral("选择操作员"), GroupBox1);
     DBDateTimeEditEh1 = new BlankableDateEdit(GroupBox1);
     DBDateTimeEditEh1->setObjectName(QStringLiteral("DBDateTimeEditEh1"));
     DBDateTimeEditEh1->setAccessibleName(QStringLiteral("日期"));
@@ -122,62 +114,23 @@ QString Tfrmcustomer_nbwd::number() const
 
 void Tfrmcustomer_nbwd::autoNumber(bool on)
 {
-    if (!on) {
-        LabeledEdit1->clear();
-        return;
-    }
-    RunShowingFailure(this, QStringLiteral("生成文档编号失败！"),
-        [this] { LabeledEdit1->setText(kFlag + NextBillNo(QStringLiteral("T_FILE"), 0)); });
+    autoNumberDocument(this, LabeledEdit1, on, kFlag, QStringLiteral("T_FILE"), kTexts);
 }
 
 void Tfrmcustomer_nbwd::chooseFile()
 {
-    const QString file = Dialogs::openFileName(this, QStringLiteral("选择文档"));
-    if (!file.isEmpty())
-        LabeledEdit3->setText(file);
+    chooseDocumentFile(this, LabeledEdit3, QStringLiteral("选择文档"));
 }
 
 void Tfrmcustomer_nbwd::chooseOperator()
 {
-    if (const auto person = pick<TfrmSelect_Person>(this))
-        LabeledEdit4->setText(person->name);
-}
-
-bool Tfrmcustomer_nbwd::refuse(const QString& message, QWidget* focus, bool clear)
-{
-    Dialogs::information(this, message);
-    if (clear)
-        static_cast<LabeledEdit*>(focus)->clear();
-    focus->setFocus();
-    return false;
+    chooseDocumentPerson(this, LabeledEdit4);
 }
 
 bool Tfrmcustomer_nbwd::checkEntry()
 {
-    if (number().isEmpty())
-        return refuse(QStringLiteral("请输入文档编号!"), LabeledEdit1);
-    if (LabeledEdit2->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("请输入文档名称!"), LabeledEdit2);
-    if (LabeledEdit3->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("请选择文档路径!"), LabeledEdit3);
-    if (LabeledEdit4->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("请输入操作员!"), LabeledEdit4);
-    if (LabeledEdit1->isEnabled()) {
-        bool taken = false;
-        if (!RunShowingFailure(this, QStringLiteral("读取数据失败！"), [&] {
-                OpenSQLText(*frmDataModule->ADOQryComm2,
-                    QStringLiteral("select * from T_FILE where N_ID = ") + sqlQuote(number()));
-                taken = !frmDataModule->ADOQryComm2->IsEmpty();
-            }))
-            return false;
-        if (taken)
-            return refuse(QStringLiteral("文档编号已存在, 请重新输入!"), LabeledEdit1, true);
-    }
-    // The stored path of a modified document names the server's copy, not a file here.
-    const bool keepsStoredFile = m_modifying && LabeledEdit3->text() == m_storedPath;
-    if (!keepsStoredFile && !QFileInfo(LabeledEdit3->text()).isFile())
-        return refuse(QStringLiteral("文档路径不存在, 请重新输入!"), LabeledEdit3, true);
-    return true;
+    return checkDocumentEntry(this, { LabeledEdit1, LabeledEdit2, LabeledEdit3, LabeledEdit4 }, kTexts,
+        m_modifying && LabeledEdit3->text() == m_storedPath);
 }
 
 bool Tfrmcustomer_nbwd::writeDocument()

@@ -54,7 +54,6 @@ private:
     void autoNumber(bool on);
     void chooseFile();
     void chooseOperator();
-    bool refuse(const QString& message, QWidget* focus, bool clear = false);
     bool checkEntry();
     bool writeDocument();
 

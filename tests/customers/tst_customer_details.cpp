@@ -1,11 +1,12 @@
 // The contacts, contact-record and feedback pages of a customer register on a
 // real server: each dialog's add, modify and delete; the contact-record type
-// and its link to a feedback row; a refused save shown, the dialog kept open
-// and nothing stored.
+// and its link to a feedback row or a price quote; a refused save shown, the
+// dialog kept open and nothing stored.
 #include "client/customers/CustomerFanKui.h"
 #include "client/customers/CustomerLaiWang.h"
 #include "client/customers/CustomerPages.h"
 #include "client/customers/PersonXinXi.h"
+#include "client/sales/customer_price.h"
 
 #include "common/core/SqlQuote.h"
 #include "common/data/ClientDataSet.h"
@@ -211,18 +212,46 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("T_KH_STATE")), 1);
     }
 
-    // "客户报价" names the quote it would open; until quotes exist the user is told.
-    void quoteRecordSaysQuotesAreMissing()
+    // "客户报价": the quote form opens for the record's customer and the saved
+    // quote is linked; "详细信息" opens that quote again for modifying.
+    void quoteRecordLinksItsQuote()
     {
+        run(QStringLiteral("delete from T_KH_PRO_PRICE"));
+        QString quoted;
+        whenModal<Tfrmcustomer_price>([&](Tfrmcustomer_price* quote) {
+            QCOMPARE(quote->EditCustomerNum->text(), QStringLiteral("C1"));
+            quote->EditProductNum->setText(QStringLiteral("S1"));
+            quote->EditProductName->setText(QStringLiteral("咨询"));
+            quote->EditPrice->setText(QStringLiteral("300"));
+            quoted = quote->quoteNumber();
+            quote->ToolBtnSave->click();
+        });
         whenModal<TFrmCustomerLaiWang>([](TFrmCustomerLaiWang* d) {
             d->RadioButton4->click();
             d->CheckBox1->setChecked(true);
             d->BtnSave->click();
         });
         m_pages->ToolButtonNewLaiWang->click();
-        QCOMPARE(Dialogs::lastShown().text, QStringLiteral("报价单功能尚未提供"));
+        QVERIFY(!quoted.isEmpty());
         QCOMPARE(value(QStringLiteral("select N_TYPE || '|' || coalesce(N_XQ, '') from T_KH_TOCH")),
-            QStringLiteral("客户报价|"));
+            QStringLiteral("客户报价|") + quoted);
+
+        QVERIFY(m_pages->ADOQueryLaiWang->Locate(QStringLiteral("N_XQ"), quoted));
+        QString reopened;
+        whenModal<TFrmCustomerLaiWang>([&](TFrmCustomerLaiWang* d) {
+            whenModal<Tfrmcustomer_price>([&](Tfrmcustomer_price* quote) {
+                QVERIFY(quote->card()->state() == RecordState::Modify);
+                reopened = quote->quoteNumber();
+                quote->EditPrice->setText(QStringLiteral("280"));
+                quote->ToolBtnSave->click();
+            });
+            d->Button1->click();
+            d->BtnCancel->click();
+        });
+        m_pages->ToolButtonModLaiWang->click();
+        QCOMPARE(reopened, quoted);
+        QCOMPARE(value(QStringLiteral("select N_PJ_ID || '|' || F_PRO_DJ from T_KH_PRO_PRICE")),
+            quoted + QStringLiteral("|280.0"));
     }
 
     // Feedback page: add, modify, delete.
