@@ -46,6 +46,9 @@ MfgRegister::MfgRegister(QWidget* parent, const ItemRegisterConfig& config, cons
         // "关闭" stays last.
         ToolBar1->removeAction(ToolBar1->actions().value(ToolBar1->actions().size() - 2));
         ToolBar1->addWidget(ToolBtnExit);
+        // Taken off the bar, the button was hidden, and a widget added hidden
+        // makes its new action invisible.
+        ToolBar1->setButtonVisible(ToolBtnExit, true);
         connect(ToolBtnUsage, &QToolButton::clicked, this, [this] {
             if (!ADOQryResult->IsEmpty())
                 showUsage();

@@ -51,7 +51,7 @@ ItemRegisterConfig itemConfig(ItemKind kind)
         { QStringLiteral("EditPrice"), QStringLiteral("单 价："), QStringLiteral("WZDJ"), K::Price,
             QStringLiteral("元") },
         { QStringLiteral("EditUnit"), QStringLiteral("单 位："), QStringLiteral("WZDW") },
-        { QStringLiteral("EditRate"), product ? QStringLiteral("成品率：") : QStringLiteral("损耗率：："),
+        { QStringLiteral("EditRate"), product ? QStringLiteral("成品率：") : QStringLiteral("损耗率："),
             QStringLiteral("CPL"), K::Price, QStringLiteral("%") },
         { QStringLiteral("EditHigh"), QStringLiteral("最高库存："), QStringLiteral("ZGKC"), K::Whole },
         { QStringLiteral("EditLow"), QStringLiteral("最低库存："), QStringLiteral("ZDKC"), K::Whole },

@@ -2,11 +2,13 @@
 // own numbers, loss rate and quality, its duplicate message, the products that
 // use a material, and the import of sheet "物料".
 #include "common/grid/DataGrid.h"
+#include "common/pattern/FormToolBar.h"
 #include "plugins/mfgset/BomUsage.h"
 #include "plugins/mfgset/tech_product.h"
 #include "tests/plugins/MfgFixture.h"
 
 #include <QLineEdit>
+#include <QToolButton>
 #include <QPushButton>
 
 using namespace qxd;
@@ -38,6 +40,10 @@ void TestMfgMaterial::materialRegister()
     TfrmTech_Material form;
     QVERIFY(form.load());
     QCOMPARE(form.windowTitle(), QStringLiteral("物料登记"));
+    // "关闭" stays last on the tool bar, after "对应产品", and shows.
+    const QList<QAction*> tools = form.ToolBar1->actions();
+    QCOMPARE(form.ToolBar1->widgetForAction(tools.last()), form.ToolBtnExit);
+    QVERIFY(tools.last()->isVisible());
     // Only material categories are in its tree.
     QCOMPARE(form.TreeViewType->root()->childCount(), 1);
     QVERIFY(!form.card()->startNew());
