@@ -35,6 +35,31 @@ struct RowSet {
     static bool decode(const QByteArray& bytes, RowSet& out);
 };
 
+// Writes the wire form of a result row by row, as the values arrive (the
+// server steps SQLite straight into it), with no RowSet in between. The
+// bytes are the same as RowSet::encode() writes for the same rows.
+class RowSetEncoder {
+public:
+    void beginRow(int cells);
+    void appendNull();
+    void appendInteger(qint64 value);
+    void appendDouble(double value);
+    void appendText(const char* utf8, qsizetype size);
+    void appendText(const QString& text);
+    void appendBytes(const char* data, qsizetype size);
+    void appendValue(const QVariant& value);
+
+    qint64 rowCount() const { return m_rowCount; }
+    qsizetype size() const { return m_rows.size(); }
+    void clear();
+    // The whole result: [columns, rows]. The encoder is empty afterwards.
+    QByteArray finish(const QList<Column>& columns);
+
+private:
+    QByteArray m_rows;
+    qint64 m_rowCount = 0;
+};
+
 // The display form of a value: numbers in the general form with at most 15
 // significant digits (12.5, 100, 0.3), dates as stored, null as empty text.
 QString valueText(const QVariant& value);

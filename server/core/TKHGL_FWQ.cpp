@@ -271,13 +271,13 @@ QCborMap TKHGL_FWQ::handle(const QCborMap& request)
             return protocol::errorResponse(id, QStringLiteral("请求缺少数据提供者名称或 SQL 语句"));
         if (!isLoggedIn())
             return protocol::errorResponse(id, kLoginFirst);
-        RowSet rows;
+        QByteArray rows;
         qint64 affected = 0;
         const bool wantRows = op == QLatin1String("open");
         if (!runOnProvider(provider.toString(), sql.toString(), wantRows, &rows, &affected))
             return protocol::errorResponse(id, m_error);
         if (wantRows)
-            response.insert(QStringLiteral("rows"), rows.encode());
+            response.insert(QStringLiteral("rows"), rows);
         else
             response.insert(QStringLiteral("affected"), affected);
         return response;
@@ -297,16 +297,21 @@ QCborMap TKHGL_FWQ::handle(const QCborMap& request)
 }
 
 bool TKHGL_FWQ::runOnProvider(
-    const QString& provider, const QString& sql, bool wantRows, RowSet* rows, qint64* affected)
+    const QString& provider, const QString& sql, bool wantRows, QByteArray* rows, qint64* affected)
 {
     if (provider == kProviderLog) {
         if (!wantRows)
             return m_state->logExecute(sql, affected, &m_error);
         // Reads go through this object's own connection: with the log in WAL
         // mode a long read holds no one's writes.
-        if (!m_logReader.isOpen() && !m_logReader.open(logDatabasePath(m_state->programFolder())))
-            return m_state->logQuery(sql, *rows, &m_error);
-        const bool read = m_logReader.query(sql, *rows);
+        if (!m_logReader.isOpen() && !m_logReader.open(logDatabasePath(m_state->programFolder()))) {
+            RowSet shared;
+            if (!m_state->logQuery(sql, shared, &m_error))
+                return false;
+            *rows = shared.encode();
+            return true;
+        }
+        const bool read = m_logReader.queryEncoded(sql, *rows);
         if (m_logReader.rollBackStrayTransaction()) {
             m_error = QStringLiteral("操作日志的每条语句各自提交，不能在其中开始事务");
             return false;
@@ -328,7 +333,7 @@ bool TKHGL_FWQ::runOnProvider(
             : QStringLiteral("%1 没有打开的数据库：请先调用 ConnectBaseZT").arg(provider);
         return false;
     }
-    const bool ok = wantRows ? connection->query(sql, *rows) : connection->execute(sql, affected);
+    const bool ok = wantRows ? connection->queryEncoded(sql, *rows) : connection->execute(sql, affected);
     return ok || failWith(*connection);
 }
 

@@ -45,8 +45,8 @@ private:
     struct Method;
     static const QList<Method>& methods();
 
-    bool runOnProvider(
-        const QString& provider, const QString& sql, bool wantRows, RowSet* rows, qint64* affected);
+    bool runOnProvider(const QString& provider, const QString& sql, bool wantRows, QByteArray* rows,
+        qint64* affected); // rows: the wire form
     bool call(const QString& name, const QCborArray& args, QCborValue* result);
 
     // IKHGL_FWQ

@@ -12,58 +12,128 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <sqlite3.h>
 
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace qxd {
 
 namespace {
 constexpr int kBusyTimeoutMs = 15000;
 
-// Waits for another connection's write lock in short steps: SQLite's own
-// handler sleeps up to 100 ms at a time, which makes a busy moment much slower
-// than the lock is held. Gives up after about kBusyTimeoutMs.
-int waitForLock(void*, int attempt)
+// How long a waiter sleeps when no release is announced: a lock held by a
+// program outside this server (qxd-sql on the file, a backup) is noticed too.
+constexpr int kUnannouncedWaitMs = 20;
+
+} // namespace
+
+// Writers of one database file inside this server queue here: whoever ends a
+// write transaction announces it, and the waiters retry at once instead of
+// sleeping in steps while SQLite's lock is already free.
+struct JetDatabase::WriteGate {
+    std::mutex mutex;
+    std::condition_variable released;
+    quint64 releases = 0; // announced ends of write transactions
+
+    static std::shared_ptr<WriteGate> forFile(const QString& path)
+    {
+        static std::mutex registryMutex;
+        static std::map<QString, std::weak_ptr<WriteGate>> gates;
+        const QString key = QFileInfo(path).canonicalFilePath();
+        const std::lock_guard lock(registryMutex);
+        for (auto it = gates.begin(); it != gates.end();)
+            it = it->second.expired() ? gates.erase(it) : std::next(it);
+        std::weak_ptr<WriteGate>& slot = gates[key.isEmpty() ? path : key];
+        std::shared_ptr<WriteGate> gate = slot.lock();
+        if (!gate) {
+            gate = std::make_shared<WriteGate>();
+            slot = gate;
+        }
+        return gate;
+    }
+    quint64 count()
+    {
+        const std::lock_guard lock(mutex);
+        return releases;
+    }
+    void announce()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            ++releases;
+        }
+        released.notify_all();
+    }
+};
+
+// SQLite's busy handler: waits for the announced release of the write lock,
+// gives up after kBusyTimeoutMs ("database is locked"), and ends at once when
+// the statement's workstation is gone.
+int JetDatabase::waitForWriteLock(void* database, int attempt)
 {
-    const int stepMs = attempt < 20 ? 1 : attempt < 100 ? 2 : 5;
-    const int waitedMs = attempt < 20 ? attempt
-        : attempt < 100               ? 20 + (attempt - 20) * 2
-                                      : 180 + (attempt - 100) * 5;
-    if (waitedMs >= kBusyTimeoutMs)
+    auto* self = static_cast<JetDatabase*>(database);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (attempt == 0)
+        self->m_busySinceMs = now;
+    if (now - self->m_busySinceMs >= kBusyTimeoutMs)
         return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+    if (self->m_interruptCheck) {
+        const QString reason = self->m_interruptCheck();
+        if (!reason.isEmpty()) {
+            self->m_interruptReason = reason;
+            return 0;
+        }
+    }
+    WriteGate& gate = *self->m_gate;
+    std::unique_lock lock(gate.mutex);
+    // A release since this statement last tried: try again at once.
+    if (gate.releases == self->m_releasesSeen)
+        gate.released.wait_for(lock, std::chrono::milliseconds(kUnannouncedWaitMs),
+            [&] { return gate.releases != self->m_releasesSeen; });
+    self->m_releasesSeen = gate.releases;
     return 1;
 }
 
-// Type of an expression column (no declared type), from its values: a text
-// column whose every value is a date text is a date.
-FieldType typeFromValues(const RowSet& rows, int column)
-{
-    FieldType type = FieldType::Unknown;
-    for (const Row& row : rows.rows) {
-        const QVariant& v = row[column];
-        switch (v.typeId()) {
-        case QMetaType::LongLong:
-            if (type == FieldType::Unknown)
-                type = FieldType::Integer;
-            break;
-        case QMetaType::Double:
-            type = FieldType::Number;
-            break;
-        case QMetaType::QString:
-            if (!parseDateText(v.toString()).isValid())
-                return FieldType::Text;
-            if (type == FieldType::Unknown)
-                type = FieldType::Date;
-            break;
-        default:
-            break;
+namespace {
+
+// Type of an expression column (no declared type), from its values as they
+// come: a text column whose every value is a date text is a date.
+class ValueTypeTracker {
+public:
+    void integer()
+    {
+        if (m_type == FieldType::Unknown)
+            m_type = FieldType::Integer;
+    }
+    void number()
+    {
+        if (!m_settled)
+            m_type = FieldType::Number;
+    }
+    void text(const char* utf8, int size)
+    {
+        if (m_settled)
+            return;
+        if (!parseDateText(QString::fromUtf8(utf8, size)).isValid()) {
+            m_type = FieldType::Text;
+            m_settled = true;
+        } else if (m_type == FieldType::Unknown) {
+            m_type = FieldType::Date;
         }
     }
-    return type == FieldType::Unknown ? FieldType::Text : type;
-}
+    FieldType type() const { return m_type == FieldType::Unknown ? FieldType::Text : m_type; }
+
+private:
+    FieldType m_type = FieldType::Unknown;
+    bool m_settled = false; // a text that is no date: text, whatever follows
+};
 } // namespace
 
 JetDatabase::~JetDatabase()
@@ -183,7 +253,8 @@ bool JetDatabase::openFile(const QString& path, int flags)
     }
     m_db = db;
     m_path = path;
-    sqlite3_busy_handler(m_db, waitForLock, nullptr);
+    m_gate = WriteGate::forFile(path);
+    sqlite3_busy_handler(m_db, &JetDatabase::waitForWriteLock, this);
     sqlite3_progress_handler(m_db, 10000, &JetDatabase::checkDeadline, this);
     sqlite3_set_authorizer(m_db, &JetDatabase::authorize, this);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -338,7 +409,9 @@ void JetDatabase::close()
         if (m_active)
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close_v2(m_db);
+        m_gate->announce();
     }
+    m_gate.reset();
     m_db = nullptr;
     m_path.clear();
     m_wanted = m_active = false;
@@ -347,12 +420,22 @@ void JetDatabase::close()
 bool JetDatabase::rawExec(const char* sql)
 {
     char* message = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) == SQLITE_OK)
+    m_releasesSeen = m_gate->count();
+    const bool ok = sqlite3_exec(m_db, sql, nullptr, nullptr, &message) == SQLITE_OK;
+    announceIfUnlocked();
+    if (ok)
         return true;
     m_error = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
     sqlite3_free(message);
     syncTransactionState();
     return false;
+}
+
+void JetDatabase::announceIfUnlocked()
+{
+    // Outside a transaction this connection holds no write lock (any more).
+    if (m_db && sqlite3_get_autocommit(m_db))
+        m_gate->announce();
 }
 
 // SQLite rolls a transaction back by itself on some errors (a full disk, for
@@ -483,17 +566,29 @@ bool JetDatabase::rollbackTrans()
 bool JetDatabase::query(const QString& jetSql, RowSet& result)
 {
     result = {};
-    return run(jetSql, true, &result, nullptr);
+    return run(jetSql, true, &result, nullptr, nullptr);
+}
+
+bool JetDatabase::queryEncoded(const QString& jetSql, QByteArray& wire)
+{
+    wire.clear();
+    RowSetEncoder encoder;
+    RowSet header; // the columns only
+    if (!run(jetSql, true, &header, &encoder, nullptr))
+        return false;
+    wire = encoder.finish(header.columns);
+    return true;
 }
 
 bool JetDatabase::execute(const QString& jetSql, qint64* rowsAffected)
 {
     if (rowsAffected)
         *rowsAffected = 0;
-    return run(jetSql, false, nullptr, rowsAffected);
+    return run(jetSql, false, nullptr, nullptr, rowsAffected);
 }
 
-bool JetDatabase::run(const QString& jetSql, bool wantRows, RowSet* result, qint64* rowsAffected)
+bool JetDatabase::run(
+    const QString& jetSql, bool wantRows, RowSet* result, RowSetEncoder* encoder, qint64* rowsAffected)
 {
     if (!m_db)
         return fail(QStringLiteral("数据库连接没有打开"));
@@ -538,19 +633,28 @@ bool JetDatabase::run(const QString& jetSql, bool wantRows, RowSet* result, qint
         sqlite3_finalize(stmt);
         return fail(QStringLiteral("该语句返回结果集，请用打开方式运行"));
     }
+    m_releasesSeen = m_gate->count();
     if (!ensureTransactionStarted()) {
         sqlite3_finalize(stmt);
         return false;
     }
+    const bool writes = !sqlite3_stmt_readonly(stmt);
+    // However the statement ends, a write outside a transaction has freed the lock.
+    const auto announce = qScopeGuard([&] {
+        if (writes)
+            announceIfUnlocked();
+    });
 
-    QList<bool> declared;
+    // Columns without a declared type take theirs from their values.
+    std::vector<std::optional<ValueTypeTracker>> undeclared(size_t(wantRows ? columnCount : 0));
     if (wantRows) {
         for (int c = 0; c < columnCount; ++c) {
             const char* decl = sqlite3_column_decltype(stmt, c);
             Column column;
             column.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
             column.type = decl ? fieldTypeFromDeclared(QString::fromUtf8(decl)) : FieldType::Unknown;
-            declared.append(decl != nullptr);
+            if (!decl)
+                undeclared[size_t(c)].emplace();
             result->columns.append(column);
         }
     }
@@ -560,57 +664,98 @@ bool JetDatabase::run(const QString& jetSql, bool wantRows, RowSet* result, qint
     m_interruptReason.clear();
     m_nextInterruptCheckMs = 0;
     qint64 resultBytes = 0;
+    qint64 rowCount = 0;
+    const auto dropRows = [&] {
+        if (result)
+            result->rows.clear();
+        if (encoder)
+            encoder->clear();
+    };
     const auto overLimit = [&](const QString& message) {
         sqlite3_finalize(stmt);
         m_deadlineMs = 0;
-        if (result)
-            result->rows.clear();
+        dropRows();
         syncTransactionState();
         return fail(message);
     };
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (result && m_limits.maxRows > 0 && result->rows.size() >= m_limits.maxRows)
+        if (m_limits.maxRows > 0 && rowCount >= m_limits.maxRows)
             return overLimit(
                 QStringLiteral("查询结果超过 %1 行的限制，请缩小查询条件").arg(m_limits.maxRows));
         if (m_limits.maxBytes > 0 && resultBytes > m_limits.maxBytes)
             return overLimit(QStringLiteral("查询结果超过 %1 MB 的限制，请缩小查询条件")
                                  .arg(m_limits.maxBytes / (1024 * 1024)));
+        ++rowCount;
+        // The encoder takes the cells as SQLite holds them; only a RowSet
+        // wanted by the server itself gets values of its own.
         Row row;
-        row.reserve(columnCount);
+        if (encoder)
+            encoder->beginRow(columnCount);
+        else
+            row.reserve(columnCount);
         for (int c = 0; c < columnCount; ++c) {
+            std::optional<ValueTypeTracker>& tracker = undeclared[size_t(c)];
             switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                row.append(QVariant(qint64(sqlite3_column_int64(stmt, c))));
+            case SQLITE_INTEGER: {
+                const qint64 value = sqlite3_column_int64(stmt, c);
+                if (tracker)
+                    tracker->integer();
+                if (encoder)
+                    encoder->appendInteger(value);
+                else
+                    row.append(QVariant(value));
                 break;
-            case SQLITE_FLOAT:
-                row.append(QVariant(sqlite3_column_double(stmt, c)));
+            }
+            case SQLITE_FLOAT: {
+                const double value = sqlite3_column_double(stmt, c);
+                if (tracker)
+                    tracker->number();
+                if (encoder)
+                    encoder->appendDouble(value);
+                else
+                    row.append(QVariant(value));
                 break;
-            case SQLITE_TEXT:
-                row.append(
-                    QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                        sqlite3_column_bytes(stmt, c))));
-                resultBytes += 2 * sqlite3_column_bytes(stmt, c);
+            }
+            case SQLITE_TEXT: {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                const int size = sqlite3_column_bytes(stmt, c);
+                if (tracker)
+                    tracker->text(text, size);
+                if (encoder)
+                    encoder->appendText(text, size);
+                else
+                    row.append(QVariant(QString::fromUtf8(text, size)));
+                resultBytes += 2 * size;
                 break;
-            case SQLITE_BLOB:
-                row.append(QVariant(QByteArray(
-                    static_cast<const char*>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c))));
-                resultBytes += sqlite3_column_bytes(stmt, c);
+            }
+            case SQLITE_BLOB: {
+                const char* blob = static_cast<const char*>(sqlite3_column_blob(stmt, c));
+                const int size = sqlite3_column_bytes(stmt, c);
+                if (encoder)
+                    encoder->appendBytes(blob, size);
+                else
+                    row.append(QVariant(QByteArray(blob, size)));
+                resultBytes += size;
                 break;
+            }
             default:
-                row.append(QVariant());
+                if (encoder)
+                    encoder->appendNull();
+                else
+                    row.append(QVariant());
             }
         }
         resultBytes += 32 * columnCount; // each cell's own bookkeeping
-        result->rows.append(std::move(row));
+        if (!encoder)
+            result->rows.append(std::move(row));
     }
     const bool timedOut
         = rc == SQLITE_INTERRUPT && m_deadlineMs > 0 && QDateTime::currentMSecsSinceEpoch() > m_deadlineMs;
     m_deadlineMs = 0;
     if (rc != SQLITE_DONE) {
         sqlite3_finalize(stmt);
-        if (result)
-            result->rows.clear();
+        dropRows();
         if (timedOut) {
             syncTransactionState();
             return fail(QStringLiteral("语句执行超过 %1 秒的限制，已中止").arg(m_limits.maxSeconds));
@@ -624,11 +769,9 @@ bool JetDatabase::run(const QString& jetSql, bool wantRows, RowSet* result, qint
     sqlite3_finalize(stmt);
     if (rowsAffected)
         *rowsAffected = sqlite3_changes64(m_db);
-    if (wantRows) {
-        for (int c = 0; c < columnCount; ++c)
-            if (!declared[c])
-                result->columns[c].type = typeFromValues(*result, c);
-    }
+    for (int c = 0; c < int(undeclared.size()); ++c)
+        if (undeclared[size_t(c)])
+            result->columns[c].type = undeclared[size_t(c)]->type();
     return true;
 }
 

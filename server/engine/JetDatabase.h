@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 
@@ -33,6 +34,9 @@ public:
 
     // A statement that returns rows.
     bool query(const QString& jetSql, RowSet& result);
+    // The same, its rows written straight into their wire form (RowSet::encode()'s
+    // bytes) as SQLite steps: no row of values is held on the way.
+    bool queryEncoded(const QString& jetSql, QByteArray& wire);
     // A statement that returns no rows; *rowsAffected gets the count.
     bool execute(const QString& jetSql, qint64* rowsAffected = nullptr);
     // Runs a script of several native SQLite statements (schema files).
@@ -87,7 +91,9 @@ private:
     bool fail(const QString& message);
     bool failSqlite();
     bool ensureTransactionStarted();
-    bool run(const QString& jetSql, bool wantRows, RowSet* result, qint64* rowsAffected);
+    // The rows go into `encoder` when given (result then gets the columns only).
+    bool run(
+        const QString& jetSql, bool wantRows, RowSet* result, RowSetEncoder* encoder, qint64* rowsAffected);
     bool rawExec(const char* sql);
     bool hasRow(const char* sql);
     void syncTransactionState();
@@ -108,6 +114,12 @@ private:
     QString m_interruptReason; // why the running statement was ended
     qint64 m_deadlineMs = 0; // the running statement's end by its time limit (steady clock)
     static int checkDeadline(void* database);
+    struct WriteGate;
+    std::shared_ptr<WriteGate> m_gate; // shared by this server's connections to the file
+    quint64 m_releasesSeen = 0;
+    qint64 m_busySinceMs = 0;
+    static int waitForWriteLock(void* database, int attempt);
+    void announceIfUnlocked();
 };
 
 } // namespace qxd

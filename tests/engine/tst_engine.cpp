@@ -1,11 +1,16 @@
 // The SQL engine on a real account-set database: Jet's statements give Jet's
 // answers, values keep their types, transactions and counters behave.
+#include "common/core/SqlQuote.h"
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
 
 #include <QDate>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <future>
+#include <vector>
 
 using qxd::FieldType;
 using qxd::JetDatabase;
@@ -36,6 +41,7 @@ private Q_SLOTS:
     void transactionsRollBackAndCommit();
     void wantedTransactionHoldsNoLock();
     void billNumbers();
+    void writersQueueForTheLock();
     void missingFileFailsAndLeavesClosed();
 
 private:
@@ -519,6 +525,61 @@ void TestEngine::wantedTransactionHoldsNoLock()
     m_db.close();
     QVERIFY(other.query(QStringLiteral("select tableName from DH where tableName = 'Z'"), rows));
     QCOMPARE(rows.rows.size(), 0);
+}
+
+// Writers of one file wait for each other's write lock and go on when it is
+// freed by a commit, a rollback or a connection that goes away; sixteen of
+// them drawing numbers at once never fail and never draw one twice.
+void TestEngine::writersQueueForTheLock()
+{
+    QVERIFY(m_db.beginTrans());
+    exec(QStringLiteral("insert into DH(tableName, dh) values('held', '1')"));
+    const auto writeInThread = [this](const QString& key) {
+        return std::async(std::launch::async, [path = m_path, key] {
+            JetDatabase db;
+            return db.open(path)
+                && db.execute(
+                    QStringLiteral("insert into DH(tableName, dh) values(%1, '1')").arg(qxd::sqlQuote(key)));
+        });
+    };
+    auto waiting = writeInThread(QStringLiteral("after commit"));
+    QCOMPARE(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    QVERIFY(m_db.commitTrans());
+    QVERIFY(waiting.get());
+
+    QVERIFY(m_db.beginTrans());
+    exec(QStringLiteral("insert into DH(tableName, dh) values('dropped', '1')"));
+    waiting = writeInThread(QStringLiteral("after close"));
+    QCOMPARE(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    m_db.close();
+    QVERIFY(waiting.get());
+    QVERIFY(m_db.open(m_path));
+    QCOMPARE(open(QStringLiteral("select tableName from DH order by tableName")).rows,
+        (QList<qxd::Row> { { QStringLiteral("after close") }, { QStringLiteral("after commit") },
+            { QStringLiteral("held") } }));
+
+    std::vector<std::future<QStringList>> writers;
+    for (int w = 0; w < 16; ++w)
+        writers.push_back(std::async(std::launch::async, [path = m_path] {
+            QStringList drawn;
+            JetDatabase db;
+            if (!db.open(path))
+                return drawn;
+            QString number;
+            for (int i = 0; i < 40; ++i) {
+                if (!db.nextBillNo(QStringLiteral("T_KH_XS"), 1, {}, &number))
+                    return drawn << QStringLiteral("failed: ") + db.errorString();
+                drawn << number;
+            }
+            return drawn;
+        }));
+    QSet<QString> all;
+    for (auto& writer : writers)
+        for (const QString& number : writer.get()) {
+            QVERIFY2(!number.startsWith(QStringLiteral("failed")), qPrintable(number));
+            all.insert(number);
+        }
+    QCOMPARE(all.size(), 16 * 40);
 }
 
 void TestEngine::billNumbers()
