@@ -8,8 +8,8 @@
 #include "tests/plugins/MfgFixture.h"
 
 #include <QLineEdit>
-#include <QToolButton>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace qxd;
 using namespace qxd::mfgset;
