@@ -2,6 +2,8 @@
 
 #include "common/core/SqlQuote.h"
 
+#include <QRegularExpression>
+
 namespace qxd {
 
 namespace {
@@ -78,7 +80,16 @@ QString customerRegisterSearchCondition(const QString& typed)
     for (qsizetype i = 0; samePattern && i < text.size(); ++i)
         samePattern = text[i] == folded[i] || text[i].unicode() < 128;
     const QString joined = containsTerm(QStringLiteral("N_SEARCH"), text);
-    return samePattern ? joined : anyOf({ joined, pinyinTerm(text) });
+    if (!samePattern)
+        return anyOf({ joined, pinyinTerm(text) });
+    // Three characters or more, none of them a pattern character: the trigram
+    // index finds the candidates, the LIKE on the row keeps exactly the
+    // matches it always had.
+    static const QRegularExpression patternCharacter(QStringLiteral("[%_\\\\]"));
+    if (text.toUcs4().size() >= 3 && !text.contains(patternCharacter))
+        return QStringLiteral("(T_KH_INFO.rowid in (select rowid from T_KH_INFO_FTS where %1) and %1)")
+            .arg(joined);
+    return joined;
 }
 
 } // namespace qxd

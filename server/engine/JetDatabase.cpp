@@ -201,6 +201,7 @@ bool JetDatabase::upgradeSchema()
     } upgrades[] = {
         { "T_KH_INFO", "N_PY_KEY", "pinyin_key" },
         { "T_KH_INFO", "N_SEARCH", "customer_search" },
+        { "T_KH_INFO_FTS", "N_SEARCH", "customer_search_index" },
         { "T_FILE", "N_FILE_NAME", "document_file_name" },
     };
     for (const auto& upgrade : upgrades) {

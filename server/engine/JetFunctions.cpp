@@ -358,8 +358,12 @@ QStringList selectColumn(sqlite3* db, const QString& sql, int column)
 bool installTypeGuards(sqlite3* db, QString* error)
 {
     const QStringList tables = selectColumn(db,
-        QStringLiteral("select name from sqlite_master where type = 'table' "
-                       "and name not like 'sqlite%' order by name"),
+        // Virtual tables (the search index) and their shadow tables keep their own data.
+        QStringLiteral(
+            "select name from sqlite_master m where type = 'table' and name not like 'sqlite%' "
+            "and sql not like 'CREATE VIRTUAL TABLE%' and not exists (select 1 from sqlite_master v "
+            "where v.type = 'table' and v.sql like 'CREATE VIRTUAL TABLE%' "
+            "and substr(m.name, 1, length(v.name) + 1) = v.name || '_') order by name"),
         0);
     for (const QString& table : tables) {
         const QString info = QStringLiteral("select name, type, pk from pragma_table_info(%1)")

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void wantedTransactionHoldsNoLock();
     void billNumbers();
     void writersQueueForTheLock();
+    void searchIndexFollowsTheCustomers();
     void missingFileFailsAndLeavesClosed();
 
 private:
@@ -580,6 +581,41 @@ void TestEngine::writersQueueForTheLock()
             all.insert(number);
         }
     QCOMPARE(all.size(), 16 * 40);
+}
+
+// The trigram index of the quick search holds each customer's search text as
+// the row holds it, through inserts, changes and deletes, and finds what a
+// LIKE over every row finds (for texts of three characters or more, which is
+// what it serves).
+void TestEngine::searchIndexFollowsTheCustomers()
+{
+    exec(QStringLiteral(
+        "insert into T_KH_INFO(N_ID, N_KH_ID, N_KH_S_NAME, N_KH_NAME) values"
+        "('KH1', 'A-100', '华东机电', '华东机电设备有限公司'), "
+        "('KH2', 'B-200', '北京软件', '北京软件开发公司'), ('KH3', 'C-300', 'O''Hara', 'Hara Ltd')"));
+    exec(QStringLiteral("update T_KH_INFO set N_KH_NAME = '华东软件有限公司' where N_ID = 'KH1'"));
+    exec(QStringLiteral("delete from T_KH_INFO where N_ID = 'KH2'"));
+    exec(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_S_NAME) values('KH4', '北京机电')"));
+    QCOMPARE(open(QStringLiteral("select count(*) from T_KH_INFO_FTS")).rows[0][0], QVariant(qint64(3)));
+    QCOMPARE(open(QStringLiteral("select count(*) from T_KH_INFO_FTS f join T_KH_INFO c on c.rowid = f.rowid "
+                                 "where f.N_SEARCH = c.N_SEARCH"))
+                 .rows[0][0],
+        QVariant(qint64(3)));
+    for (const char* text : { "软件有限", "北京机", "hara", "C-3", "beijing", "设备有限", "x'y" }) {
+        const QString like
+            = QStringLiteral("N_SEARCH like %1").arg(qxd::sqlQuote(u'%' + QString::fromUtf8(text) + u'%'));
+        const auto keys = [this](const QString& where) {
+            QStringList found;
+            for (const qxd::Row& row : open(QStringLiteral("select N_ID from T_KH_INFO where ") + where
+                     + QStringLiteral(" order by N_ID"))
+                                           .rows)
+                found << row[0].toString();
+            return found;
+        };
+        QCOMPARE(
+            keys(QStringLiteral("T_KH_INFO.rowid in (select rowid from T_KH_INFO_FTS where %1)").arg(like)),
+            keys(like));
+    }
 }
 
 void TestEngine::billNumbers()
