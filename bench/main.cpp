@@ -9,6 +9,7 @@
 
 #include "common/core/Protocol.h"
 #include "common/core/SqlQuote.h"
+#include "common/data/ServerLogin.h"
 #include "common/net/RemoteConnection.h"
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
@@ -68,6 +69,7 @@ QString customerInsert(const QString& id, int n)
              "发展趋势", "评价分析", "法人代表" })
         values.append(qxd::sqlQuote(QString::fromUtf8(text)));
     values.append(QStringLiteral("null")); // N_PY_KEY: the database's trigger fills it
+    values.append(QStringLiteral("null")); // N_SEARCH: the same
     return QStringLiteral("insert into T_KH_INFO values(%1)").arg(values.join(u','));
 }
 
@@ -85,9 +87,12 @@ void fillCustomers(const QString& folder, int count)
 
 void connectOrDie(qxd::RemoteConnection& client, quint16 port)
 {
-    if (!client.connectToServer(QStringLiteral("127.0.0.1"), port)
-        || !client.call(QStringLiteral("SetZT"), { QStringLiteral("1") }))
+    if (!client.connectToServer(QStringLiteral("127.0.0.1"), port))
         die(client.errorString());
+    const qxd::LoginAnswer login
+        = qxd::logIn(client, QStringLiteral("1"), QStringLiteral("admin"), QStringLiteral("530726"));
+    if (login.status != qxd::LoginAnswer::Status::LoggedIn)
+        die(login.message);
 }
 
 void roundTrip(const ServerProcess& server, int calls)

@@ -19,6 +19,7 @@
 #include "client/statistics/CustomerTongJi.h"
 #include "common/data/DataModule.h"
 #include "common/data/LoginState.h"
+#include "common/data/ServerLogin.h"
 #include "common/ui/BlankableDateEdit.h"
 #include "common/ui/Dialogs.h"
 #include "server/engine/DataFolder.h"
@@ -137,9 +138,12 @@ int main(int argc, char* argv[])
     TfrmDataModule module;
     if (!module.SocketConnection1->connectToServer(QStringLiteral("127.0.0.1"), server.port()))
         die(module.SocketConnection1->errorString());
-    module.callServer(QStringLiteral("SetZT"), { QStringLiteral("1") });
-    LoginUserName = QStringLiteral("admin");
-    LoginUserCode = QStringLiteral("1");
+    const LoginAnswer login = logIn(
+        *module.SocketConnection1, QStringLiteral("1"), QStringLiteral("admin"), QStringLiteral("530726"));
+    if (login.status != LoginAnswer::Status::LoggedIn)
+        die(login.message);
+    LoginUserName = login.userName;
+    LoginUserCode = login.userCode;
     RecordingConnection recorder(module.SocketConnection1);
     module.useConnection(&recorder);
     JetDatabase local;

@@ -14,6 +14,7 @@
 #include "common/core/SqlQuote.h"
 #include "common/data/DataModule.h"
 #include "common/data/LoginState.h"
+#include "common/data/ServerLogin.h"
 #include "common/ui/Dialogs.h"
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTextStream>
 
 using namespace qxd;
@@ -118,9 +120,12 @@ int main(int argc, char* argv[])
     TfrmDataModule module;
     if (!module.SocketConnection1->connectToServer(QStringLiteral("127.0.0.1"), server.port()))
         die(module.SocketConnection1->errorString());
-    module.callServer(QStringLiteral("SetZT"), { QStringLiteral("1") });
-    LoginUserName = QStringLiteral("admin");
-    LoginUserCode = QStringLiteral("1");
+    const LoginAnswer login = logIn(
+        *module.SocketConnection1, QStringLiteral("1"), QStringLiteral("admin"), QStringLiteral("530726"));
+    if (login.status != LoginAnswer::Status::LoggedIn)
+        die(login.message);
+    LoginUserName = login.userName;
+    LoginUserCode = login.userCode;
     ProviderName = QStringLiteral("DataSetProvider1");
 
     // Opening: the form is created, shows its first card and is painted.
@@ -143,7 +148,8 @@ int main(int argc, char* argv[])
     form.show();
     QApplication::processEvents();
     out() << "\nkeystroke of the quick search (until the first match is on the card), 7 runs each:\n";
-    out() << "typed\tregister median ms\t95th\tSQLite in-process median ms\tratio\n";
+    out() << "typed\tregister median ms\t95th\tSQLite in-process median ms\tratio"
+             "\tin-process without the trigram index ms\n";
     const QStringList typings = { QStringLiteral("北"), QStringLiteral("北京"), QStringLiteral("b"),
         QStringLiteral("bj"), QStringLiteral("bjhx"), QStringLiteral("beijing"),
         QStringLiteral("beijinghuaxia"), QStringLiteral("华夏科技"), QStringLiteral("KH0009"),
@@ -151,6 +157,11 @@ int main(int argc, char* argv[])
     for (const QString& typed : typings) {
         QList<double> searches;
         QList<double> references;
+        QList<double> withoutIndex;
+        // The same statement with its LIKE alone, as it was before the trigram index.
+        static const QRegularExpression indexed(
+            QStringLiteral("T_KH_INFO\\.rowid in \\(select rowid from T_KH_INFO_FTS where [^)]*\\) and "));
+        const QString plain = form.searchQuery(typed, QStringLiteral("N_ID")).replace(indexed, QString());
         for (int run = 0; run < 7; ++run) {
             timer.restart();
             form.searchNow(typed);
@@ -158,11 +169,12 @@ int main(int argc, char* argv[])
             searches.push_back(timer.nsecsElapsed() / 1e6);
             references.push_back(
                 referenceSearchMs(reference, form.searchQuery(typed, QStringLiteral("N_ID"))));
+            withoutIndex.push_back(referenceSearchMs(reference, plain));
         }
         const Stats s = Stats::of(searches);
         const Stats r = Stats::of(references);
         out() << typed << '\t' << s.median << '\t' << s.p95 << '\t' << r.median << '\t'
-              << (r.median > 0 ? s.median / r.median : 0) << '\n';
+              << (r.median > 0 ? s.median / r.median : 0) << '\t' << Stats::of(withoutIndex).median << '\n';
         out().flush();
     }
     return 0;
