@@ -7,16 +7,19 @@
 //
 // A frame is a 4-byte big-endian length followed by that many bytes of one CBOR
 // map. The client opens with a hello naming the protocol version and the program
-// identifier; then each request gets exactly one response, in order.
+// identifier; then each request gets exactly one response, in order, except
+// that a large result sends its rows ahead in parts before its response.
 //
 //   hello     {type:"hello", version, program}        -> {ok:true, version} | {ok:false, error}
 //   open      {id, op:"open", provider, sql}          -> {id, ok:true, rows:<RowSet>}
+//             a large result: {id, ok:true, more:true, part:<rows>, partRows} ... then
+//             {id, ok:true, columns:<columns>, part:<rows>, partRows} (RowSetEncoder::join)
 //   exec      {id, op:"exec", provider, sql}          -> {id, ok:true, affected}
 //   call      {id, op:"call", method, args:[...]}     -> {id, ok:true, result}
 //   any failure                                       -> {id, ok:false, error:"<server's message>"}
 namespace qxd::protocol {
 
-constexpr int kVersion = 1;
+constexpr int kVersion = 2; // 2: login on the server, results in parts
 inline QString programId()
 {
     return QStringLiteral("QXD_ZIDE_Ser.ZIDE_FWQ");

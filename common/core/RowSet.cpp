@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace qxd {
 
@@ -186,9 +187,22 @@ void RowSetEncoder::clear()
 
 QByteArray RowSetEncoder::finish(const QList<Column>& columns)
 {
+    const QByteArray out = join(encodeColumns(columns), m_rowCount, m_rows);
+    clear();
+    return out;
+}
+
+QByteArray RowSetEncoder::takeRows(qint64* count)
+{
+    *count = m_rowCount;
+    const QByteArray rows = std::exchange(m_rows, {});
+    m_rowCount = 0;
+    return rows;
+}
+
+QByteArray RowSetEncoder::encodeColumns(const QList<Column>& columns)
+{
     QByteArray out;
-    out.reserve(m_rows.size() + 64 + 32 * columns.size());
-    appendHead(out, Array, 2);
     appendHead(out, Array, quint64(columns.size()));
     for (const Column& c : columns) {
         appendHead(out, Array, 2);
@@ -197,9 +211,17 @@ QByteArray RowSetEncoder::finish(const QList<Column>& columns)
         const QByteArray type = fieldTypeName(c.type).toLatin1();
         appendString(out, Text, type.constData(), type.size());
     }
-    appendHead(out, Array, quint64(m_rowCount));
-    out.append(m_rows);
-    clear();
+    return out;
+}
+
+QByteArray RowSetEncoder::join(const QByteArray& columns, qint64 rowCount, const QByteArray& rows)
+{
+    QByteArray out;
+    out.reserve(rows.size() + columns.size() + 16);
+    appendHead(out, Array, 2);
+    out.append(columns);
+    appendHead(out, Array, quint64(rowCount));
+    out.append(rows);
     return out;
 }
 

@@ -54,6 +54,14 @@ public:
     void clear();
     // The whole result: [columns, rows]. The encoder is empty afterwards.
     QByteArray finish(const QList<Column>& columns);
+    // The rows so far, handed over as a part of a result sent ahead of its
+    // end; *count gets their number. The encoder is empty afterwards.
+    QByteArray takeRows(qint64* count);
+
+    // The columns' share of the wire form, and the wire form made of it and
+    // of every row's bytes (the parts of a result put together).
+    static QByteArray encodeColumns(const QList<Column>& columns);
+    static QByteArray join(const QByteArray& columns, qint64 rowCount, const QByteArray& rows);
 
 private:
     QByteArray m_rows;

@@ -147,7 +147,31 @@ bool RemoteConnection::open(const QString& provider, const QString& sql, RowSet&
     QCborMap response;
     if (!request(statementMessage(QStringLiteral("open"), provider, sql), &response))
         return false;
-    if (!RowSet::decode(response.value(QStringLiteral("rows")).toByteArray(), rows))
+    QByteArray wire;
+    if (response.value(QStringLiteral("more")).toBool()) {
+        // A large result: its rows come in parts, the columns with the last.
+        const qint64 id = response.value(QStringLiteral("id")).toInteger();
+        QByteArray partRows;
+        qint64 count = 0;
+        while (true) {
+            partRows += response.value(QStringLiteral("part")).toByteArray();
+            count += response.value(QStringLiteral("partRows")).toInteger();
+            if (!response.value(QStringLiteral("more")).toBool())
+                break;
+            if (!readMessage(&response))
+                return false;
+            if (response.value(QStringLiteral("id")).toInteger() != id)
+                return failLost(QStringLiteral("应答与请求不符"));
+            if (!response.value(QStringLiteral("ok")).toBool()) {
+                m_error = response.value(QStringLiteral("error")).toString();
+                return false;
+            }
+        }
+        wire = RowSetEncoder::join(response.value(QStringLiteral("columns")).toByteArray(), count, partRows);
+    } else {
+        wire = response.value(QStringLiteral("rows")).toByteArray();
+    }
+    if (!RowSet::decode(wire, rows))
         return failLost(QStringLiteral("结果集格式错误"));
     return true;
 }

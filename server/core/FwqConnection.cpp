@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <climits>
+#include <utility>
 
 #include <unistd.h>
 
@@ -36,6 +37,7 @@ void FwqConnection::start()
     m_peer = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
     m_object.setPeerAddress(m_socket->peerAddress().toString());
     m_object.setSocketDescriptor(m_socket->socketDescriptor());
+    m_object.setPartSender([this](const QCborMap& part) { return sendPart(part); });
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (!enableKeepAlive(m_socket->socketDescriptor()))
         m_state->reportError(
@@ -78,7 +80,17 @@ void FwqConnection::readFrames()
         if (!m_helloDone) {
             handleHello(message);
         } else {
-            send(m_object.handle(message));
+            // While a request runs, a failed send only marks the end: the
+            // statement must not lose its database under its feet.
+            m_handling = true;
+            const QCborMap answer = m_object.handle(message);
+            m_handling = false;
+            if (m_deferredFinish) {
+                const auto [reason, isError] = *std::exchange(m_deferredFinish, std::nullopt);
+                finish(reason, isError);
+                return;
+            }
+            send(answer);
             rearm();
         }
     }
@@ -166,10 +178,35 @@ void FwqConnection::send(const QCborMap& message)
     m_socket->write(frame);
 }
 
+// A part of a large result goes out while the statement still runs; the
+// statement waits while the workstation reads, so the server holds about one
+// part per connection whatever the result's size.
+bool FwqConnection::sendPart(const QCborMap& part)
+{
+    const auto closing = [this] { return m_finished || m_deferredFinish.has_value(); };
+    if (closing())
+        return false;
+    m_socket->write(protocol::encodeFrame(part));
+    constexpr qint64 kAheadBytes = 4 * 1024 * 1024;
+    constexpr int kReadWaitMs = 60000;
+    while (!closing() && m_socket->bytesToWrite() > kAheadBytes) {
+        if (!m_socket->waitForBytesWritten(kReadWaitMs)) {
+            finish(QStringLiteral("客户机 %1 秒内没有读取结果").arg(kReadWaitMs / 1000), true);
+            return false;
+        }
+    }
+    return !closing();
+}
+
 void FwqConnection::finish(const QString& reason, bool isError)
 {
     if (m_finished)
         return;
+    if (m_handling) {
+        if (!m_deferredFinish)
+            m_deferredFinish = std::make_pair(reason, isError);
+        return;
+    }
     m_finished = true;
     // The databases go first: another client may be waiting for this one's lock.
     m_object.closeConnections();

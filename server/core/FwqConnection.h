@@ -6,6 +6,9 @@
 
 #include <QObject>
 
+#include <optional>
+#include <utility>
+
 class QTcpSocket;
 class QTimer;
 
@@ -42,6 +45,8 @@ private:
     // login and an open transaction call for.
     void rearm();
     void finish(const QString& reason, bool isError);
+    // A part of a large result, sent while its statement runs (TKHGL_FWQ::setPartSender).
+    bool sendPart(const QCborMap& part);
 
     qintptr m_descriptor;
     ServerState* m_state;
@@ -54,6 +59,8 @@ private:
     QString m_peer;
     bool m_helloDone = false;
     bool m_finished = false;
+    bool m_handling = false; // a request is being answered
+    std::optional<std::pair<QString, bool>> m_deferredFinish; // the end it asked for meanwhile
 };
 
 } // namespace qxd

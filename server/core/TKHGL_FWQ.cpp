@@ -274,11 +274,27 @@ QCborMap TKHGL_FWQ::handle(const QCborMap& request)
         QByteArray rows;
         qint64 affected = 0;
         const bool wantRows = op == QLatin1String("open");
-        if (!runOnProvider(provider.toString(), sql.toString(), wantRows, &rows, &affected))
+        // A large result goes ahead in parts while SQLite steps.
+        JetDatabase::ResultParts parts;
+        parts.send = [this, id](const QByteArray& partRows, qint64 count) {
+            QCborMap part;
+            part.insert(QStringLiteral("id"), id);
+            part.insert(QStringLiteral("ok"), true);
+            part.insert(QStringLiteral("more"), true);
+            part.insert(QStringLiteral("part"), partRows);
+            part.insert(QStringLiteral("partRows"), count);
+            return m_partSender(part);
+        };
+        if (!runOnProvider(provider.toString(), sql.toString(), wantRows, &rows, &affected,
+                wantRows && m_partSender ? &parts : nullptr))
             return protocol::errorResponse(id, m_error);
-        if (wantRows)
+        if (wantRows && parts.sent) {
+            response.insert(QStringLiteral("columns"), parts.columns);
+            response.insert(QStringLiteral("part"), rows);
+            response.insert(QStringLiteral("partRows"), parts.lastCount);
+        } else if (wantRows) {
             response.insert(QStringLiteral("rows"), rows);
-        else
+        } else
             response.insert(QStringLiteral("affected"), affected);
         return response;
     }
@@ -296,8 +312,8 @@ QCborMap TKHGL_FWQ::handle(const QCborMap& request)
     return protocol::errorResponse(id, QStringLiteral("未知的请求类型“%1”").arg(op));
 }
 
-bool TKHGL_FWQ::runOnProvider(
-    const QString& provider, const QString& sql, bool wantRows, QByteArray* rows, qint64* affected)
+bool TKHGL_FWQ::runOnProvider(const QString& provider, const QString& sql, bool wantRows, QByteArray* rows,
+    qint64* affected, JetDatabase::ResultParts* parts)
 {
     if (provider == kProviderLog) {
         if (!wantRows)
@@ -311,7 +327,7 @@ bool TKHGL_FWQ::runOnProvider(
             *rows = shared.encode();
             return true;
         }
-        const bool read = m_logReader.queryEncoded(sql, *rows);
+        const bool read = m_logReader.queryEncoded(sql, *rows, parts);
         if (m_logReader.rollBackStrayTransaction()) {
             m_error = QStringLiteral("操作日志的每条语句各自提交，不能在其中开始事务");
             return false;
@@ -333,7 +349,8 @@ bool TKHGL_FWQ::runOnProvider(
             : QStringLiteral("%1 没有打开的数据库：请先调用 ConnectBaseZT").arg(provider);
         return false;
     }
-    const bool ok = wantRows ? connection->queryEncoded(sql, *rows) : connection->execute(sql, affected);
+    const bool ok
+        = wantRows ? connection->queryEncoded(sql, *rows, parts) : connection->execute(sql, affected);
     return ok || failWith(*connection);
 }
 

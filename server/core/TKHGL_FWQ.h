@@ -10,6 +10,7 @@
 #include <QCborValue>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace qxd {
@@ -37,6 +38,10 @@ public:
     // The connection's socket: a statement still running when the workstation
     // has gone away is ended at once, so that it frees the write lock.
     void setSocketDescriptor(qintptr descriptor) { m_descriptor = descriptor; }
+    // Sends a part of a large result ahead of its answer ({id, ok, more, part,
+    // partRows}); false when it could not be delivered. Without it, every
+    // result goes whole in its answer.
+    void setPartSender(std::function<bool(const QCborMap&)> sender) { m_partSender = std::move(sender); }
     // BeginTrans has been called on a provider and not yet ended.
     bool hasOpenTransaction() const;
     bool isLoggedIn() const { return m_session.has_value(); }
@@ -46,7 +51,7 @@ private:
     static const QList<Method>& methods();
 
     bool runOnProvider(const QString& provider, const QString& sql, bool wantRows, QByteArray* rows,
-        qint64* affected); // rows: the wire form
+        qint64* affected, JetDatabase::ResultParts* parts); // rows: the wire form
     bool call(const QString& name, const QCborArray& args, QCborValue* result);
 
     // IKHGL_FWQ
@@ -88,6 +93,7 @@ private:
     FileStore m_store;
     JetDatabase ADOConnectionComm; // DataSetProvider1: the account set chosen by SetZT
     JetDatabase ADOConnectionBase; // DataSetProviderBase: open from ConnectBaseZT to FreeBaseZT
+    std::function<bool(const QCborMap&)> m_partSender;
     JetDatabase m_logReader; // this workstation's reads of the log, so they never stall others' log writes
     DocumentStore m_documents; // on ADOConnectionComm
     QString m_error;

@@ -570,14 +570,21 @@ bool JetDatabase::query(const QString& jetSql, RowSet& result)
     return run(jetSql, true, &result, nullptr, nullptr);
 }
 
-bool JetDatabase::queryEncoded(const QString& jetSql, QByteArray& wire)
+bool JetDatabase::queryEncoded(const QString& jetSql, QByteArray& wire, ResultParts* parts)
 {
     wire.clear();
     RowSetEncoder encoder;
     RowSet header; // the columns only
-    if (!run(jetSql, true, &header, &encoder, nullptr))
+    if (parts)
+        parts->sent = false;
+    if (!run(jetSql, true, &header, &encoder, nullptr, parts))
         return false;
-    wire = encoder.finish(header.columns);
+    if (parts && parts->sent) {
+        parts->columns = RowSetEncoder::encodeColumns(header.columns);
+        wire = encoder.takeRows(&parts->lastCount);
+    } else {
+        wire = encoder.finish(header.columns);
+    }
     return true;
 }
 
@@ -588,8 +595,8 @@ bool JetDatabase::execute(const QString& jetSql, qint64* rowsAffected)
     return run(jetSql, false, nullptr, nullptr, rowsAffected);
 }
 
-bool JetDatabase::run(
-    const QString& jetSql, bool wantRows, RowSet* result, RowSetEncoder* encoder, qint64* rowsAffected)
+bool JetDatabase::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetEncoder* encoder,
+    qint64* rowsAffected, ResultParts* parts)
 {
     if (!m_db)
         return fail(QStringLiteral("数据库连接没有打开"));
@@ -748,8 +755,15 @@ bool JetDatabase::run(
             }
         }
         resultBytes += 32 * columnCount; // each cell's own bookkeeping
-        if (!encoder)
+        if (!encoder) {
             result->rows.append(std::move(row));
+        } else if (parts && encoder->size() >= parts->partBytes) {
+            qint64 count = 0;
+            const QByteArray part = encoder->takeRows(&count);
+            parts->sent = true;
+            if (!parts->send(part, count))
+                return overLimit(QStringLiteral("结果未能送达，查询已中止"));
+        }
     }
     const bool timedOut
         = rc == SQLITE_INTERRUPT && m_deadlineMs > 0 && QDateTime::currentMSecsSinceEpoch() > m_deadlineMs;

@@ -34,9 +34,19 @@ public:
 
     // A statement that returns rows.
     bool query(const QString& jetSql, RowSet& result);
+    // Rows handed over in parts while SQLite steps, so that a large result
+    // never waits whole in memory.
+    struct ResultParts {
+        qsizetype partBytes = 1024 * 1024; // a part is sent once its rows reach this size
+        std::function<bool(const QByteArray& rows, qint64 count)> send; // false: stop the statement
+        bool sent = false; // at least one part went ahead
+        QByteArray columns; // then: the encoded columns (RowSetEncoder::encodeColumns)
+        qint64 lastCount = 0; // and the number of rows left in the wire bytes
+    };
     // The same, its rows written straight into their wire form (RowSet::encode()'s
-    // bytes) as SQLite steps: no row of values is held on the way.
-    bool queryEncoded(const QString& jetSql, QByteArray& wire);
+    // bytes) as SQLite steps: no row of values is held on the way. With parts,
+    // rows go ahead in parts; when any went, `wire` holds only the rows left.
+    bool queryEncoded(const QString& jetSql, QByteArray& wire, ResultParts* parts = nullptr);
     // A statement that returns no rows; *rowsAffected gets the count.
     bool execute(const QString& jetSql, qint64* rowsAffected = nullptr);
     // Runs a script of several native SQLite statements (schema files).
@@ -92,8 +102,8 @@ private:
     bool failSqlite();
     bool ensureTransactionStarted();
     // The rows go into `encoder` when given (result then gets the columns only).
-    bool run(
-        const QString& jetSql, bool wantRows, RowSet* result, RowSetEncoder* encoder, qint64* rowsAffected);
+    bool run(const QString& jetSql, bool wantRows, RowSet* result, RowSetEncoder* encoder,
+        qint64* rowsAffected, ResultParts* parts = nullptr);
     bool rawExec(const char* sql);
     bool hasRow(const char* sql);
     void syncTransactionState();

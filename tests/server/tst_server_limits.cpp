@@ -44,6 +44,9 @@ private Q_SLOTS:
     void unreadAnswersDropTheClient();
     void oversizedRequestRefusedByTheClient();
     void goneWorkstationsStatementFreesTheLock();
+    void largeResultsComeInParts_data();
+    void largeResultsComeInParts();
+    void clientGoneHalfwayThroughAResult();
 
 private:
     void setLimits(const std::function<void(qxd::ConnectionLimits&)>& change);
@@ -209,6 +212,74 @@ void TestServerLimits::goneWorkstationsStatementFreesTheLock()
     QVERIFY2(waited.elapsed() < 5000, qPrintable(QString::number(waited.elapsed())));
     QCOMPARE(
         countOf(writer, kComm, QStringLiteral("select count(*) from DH where tableName = 'endless'")), 0);
+}
+
+// A result of many parts arrives with the values and the types the engine
+// gives in-process, also for expression columns whose type the last rows settle.
+void TestServerLimits::largeResultsComeInParts_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("none") << 0;
+    QTest::newRow("one") << 1;
+    QTest::newRow("many parts") << 60000;
+}
+
+void TestServerLimits::largeResultsComeInParts()
+{
+    QFETCH(int, rows);
+    const QString sql = QStringLiteral(
+        "with recursive c(x) as (select 1 union all select x + 1 from c where x < %1) "
+        "select x, 'text ' || x || ' 中文' as t, case when x % 3 = 0 then null else x * 0.5 end as n, "
+        "case when x < %1 then '2024-01-0' || (x % 9 + 1) else 'not a date' end as d, '' as e "
+        "from c where %2")
+                            .arg(qMax(rows, 1))
+                            .arg(rows == 0 ? QStringLiteral("0") : QStringLiteral("1"));
+    RemoteConnection client;
+    QXD_VERIFY_OK(connectClient(m_server, client), client);
+    RowSet remote;
+    QXD_VERIFY_OK(client.open(kComm, sql, remote), client);
+    RowSet local;
+    QString error;
+    QVERIFY2(m_server.queryDatabase(QStringLiteral("1"), sql, &local, &error), qPrintable(error));
+    QCOMPARE(remote.rows.size(), rows);
+    QCOMPARE(remote.rows, local.rows);
+    QCOMPARE(remote.columns.size(), local.columns.size());
+    for (int c = 0; c < remote.columns.size(); ++c) {
+        QCOMPARE(remote.columns[c].name, local.columns[c].name);
+        QCOMPARE(remote.columns[c].type, local.columns[c].type);
+    }
+    if (rows > 1)
+        QCOMPARE(remote.columns[3].type, qxd::FieldType::Text); // the last row is no date
+    // The connection goes on serving after the parts.
+    QCOMPARE(countOf(client, kComm, QStringLiteral("select count(*) from YH")), 1);
+}
+
+// A workstation that goes away after the first part of a large result: the
+// statement ends, the server keeps serving, and a writer is not kept waiting.
+void TestServerLimits::clientGoneHalfwayThroughAResult()
+{
+    RawClient reader;
+    QVERIFY(reader.connectTo(m_server));
+    reader.send(qxd::protocol::helloMessage());
+    reader.send(loginRequest(1));
+    QCborMap answer;
+    QVERIFY(reader.read(&answer));
+    QVERIFY(reader.read(&answer));
+    QVERIFY(answer.value(QStringLiteral("ok")).toBool());
+    reader.send(request("open",
+        { { "id", 2 }, { "provider", kComm },
+            { "sql",
+                "with recursive c(x) as (select 1 union all select x + 1 from c where x < 5000000) "
+                "select x, printf('%0100d', x) as t from c" } }));
+    QVERIFY(reader.read(&answer));
+    QVERIFY(answer.value(QStringLiteral("more")).toBool());
+    reader.socket.abort();
+
+    RemoteConnection writer;
+    QXD_VERIFY_OK(connectClient(m_server, writer), writer);
+    QXD_VERIFY_OK(
+        writer.exec(kComm, QStringLiteral("insert into DH(tableName, dh) values('after', '1')")), writer);
+    QCOMPARE(countOf(writer, kComm, QStringLiteral("select count(*) from DH where tableName = 'after'")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestServerLimits)
