@@ -192,7 +192,7 @@ void TFrmTuiHuoQK::choosePerson()
 
 void TFrmTuiHuoQK::chooseProduct()
 {
-    // Name, price, specification, model and unit in one step; the quantity stays.
+    // Name, price, size, model and unit in one step; the quantity stays.
     if (const auto product = pick<TfrmSelect_Product2>(this)) {
         LabeledEditChanPin->setText(product->name);
         LabeledEditDJ->setText(product->price);
