@@ -210,15 +210,8 @@ void CustomerDealPages::newOpportunity()
     dialog.setCustomerName(customer.fullName);
     qint64 stored = 0;
     dialog.setStore([&] {
-        const SqlRow row = opportunityRow(dialog, k);
-        // The new number is read inside the insert's transaction.
-        RunInTransaction([&] {
-            ExecSQLText(*frmDataModule->ADOQryComm, row.insertInto(QStringLiteral("T_KH_XSJH")));
-            ClientDataSet& read = *frmDataModule->ADOQryComm2;
-            OpenSQLText(
-                read, QStringLiteral("select max(N_ID) from T_KH_XSJH where N_KH_ID = ") + sqlQuote(k));
-            stored = read.Fields(0).AsInteger();
-        });
+        stored = InsertNumbered(QStringLiteral("T_KH_XSJH"),
+            opportunityRow(dialog, k).insertInto(QStringLiteral("T_KH_XSJH")), QStringLiteral("N_KH_ID"), k);
     });
     if (dialog.exec() == QDialog::Accepted)
         reloadOpportunities(stored);

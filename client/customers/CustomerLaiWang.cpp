@@ -204,18 +204,8 @@ void TFrmCustomerLaiWang::store()
         return;
     }
     row.set(QStringLiteral("N_KH_ID"), m_customerKey).set(QStringLiteral("N_TYPE"), typeText());
-    // The new number is read inside the insert's transaction, so another
-    // workstation's record for the same customer cannot be taken for it.
-    qint64 number = 0;
-    RunInTransaction([&] {
-        ExecSQLText(command, row.insertInto(QStringLiteral("T_KH_TOCH")));
-        ClientDataSet& read = *frmDataModule->ADOQryComm2;
-        OpenSQLText(read,
-            QStringLiteral("select max(N_ID) as N_ID from T_KH_TOCH where N_KH_ID = %1")
-                .arg(sqlQuote(m_customerKey)));
-        number = read.FieldByName(QStringLiteral("N_ID")).AsInteger();
-    });
-    m_recordNumber = number;
+    m_recordNumber = InsertNumbered(QStringLiteral("T_KH_TOCH"), row.insertInto(QStringLiteral("T_KH_TOCH")),
+        QStringLiteral("N_KH_ID"), m_customerKey);
 }
 
 void TFrmCustomerLaiWang::chooseStaff()

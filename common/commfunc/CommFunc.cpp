@@ -105,6 +105,21 @@ void RunLogged(const QString& subsystem, const QString& remark, const QString& e
         stingMethod);
 }
 
+qint64 InsertNumbered(
+    const QString& table, const QString& insertStatement, const QString& ownerColumn, const QString& owner)
+{
+    qint64 number = 0;
+    RunInTransaction([&] {
+        ExecSQLText(*frmDataModule->ADOQryComm, insertStatement);
+        ClientDataSet& read = *frmDataModule->ADOQryComm2;
+        OpenSQLText(read,
+            QStringLiteral("select max(N_ID) from %1 where %2 = %3")
+                .arg(table, ownerColumn, sqlQuote(owner)));
+        number = read.Fields(0).AsInteger();
+    });
+    return number;
+}
+
 QString ServerNow()
 {
     return frmDataModule->callServerText(QStringLiteral("GetTime"));

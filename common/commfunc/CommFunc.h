@@ -49,6 +49,13 @@ void RunInTransaction(
 void RunLogged(const QString& subsystem, const QString& remark, const QString& event,
     const std::function<void()>& work, const QString& stingMethod = QStringLiteral("Sting"));
 
+// Inserts `row` (an "insert into" statement of SqlRow) into `table` and reads
+// back, in the same transaction, the auto-numbered N_ID of the newest row whose
+// `ownerColumn` is `owner`, so another workstation's row for the same owner
+// cannot be taken for it. Throws DataError.
+qint64 InsertNumbered(
+    const QString& table, const QString& insertStatement, const QString& ownerColumn, const QString& owner);
+
 // The server's clock as it reports it ('yyyy-mm-dd hh:nn:ss'). Throws DataError.
 QString ServerNow();
 // The server's date 'yyyy-mm-dd' for "Date", date and time 'yyyy-mm-dd hh:nn:ss'

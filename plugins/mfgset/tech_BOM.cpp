@@ -197,13 +197,12 @@ void TfrmTech_BOM::addProduct()
 bool TfrmTech_BOM::addBillFor(const QString& productCode)
 {
     const bool added = RunShowingFailure(this, QStringLiteral("增加BOM失败！"), [&] {
-        RunInTransaction([&] {
+        RunLoggedM(QStringLiteral("新增BOM增加产品：") + productCode, QStringLiteral("新增"), [&] {
             SqlRow row;
             row.set(QStringLiteral("BOMCODE"),
                 QStringLiteral("BOM") + NextBillNo(QStringLiteral("JCGL_BOMZB"), 1));
             row.set(QStringLiteral("CPCODE"), productCode);
             ExecSQLText(*frmDataModule->ADOQryComm, row.insertInto(QStringLiteral("JCGL_BOMZB")));
-            WriteLogM(QStringLiteral("新增BOM增加产品：") + productCode, QStringLiteral("新增"));
         });
     });
     load();
@@ -219,10 +218,9 @@ bool TfrmTech_BOM::deleteBill()
     const QString bill = billCode();
     const QString product = billProduct();
     try {
-        RunInTransaction([&] {
+        RunLoggedM(QStringLiteral("BOM删除产品：") + product, QStringLiteral("删除"), [&] {
             ExecSQLText(*frmDataModule->ADOQryComm,
                 QStringLiteral("delete from JCGL_BOMZB where BOMCODE = ") + sqlQuote(bill));
-            WriteLogM(QStringLiteral("BOM删除产品：") + product, QStringLiteral("删除"));
         });
     } catch (const DataError&) {
         // The database refuses a bill that still has lines.
