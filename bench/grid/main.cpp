@@ -217,7 +217,7 @@ int main(int argc, char** argv)
     {
         DataGrid second;
         second.setDataSet(&dataSet);
-        declareColumns(second, dataSet.rowSet());
+        declareColumns(second, dataSet.toRowSet());
         second.resize(1280, 800);
         PaintCounter secondPainted(second.viewport());
         second.show();

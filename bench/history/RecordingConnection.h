@@ -21,6 +21,13 @@ public:
             m_statements << sql;
         return m_server->open(provider, sql, rows);
     }
+    bool openStore(const QString& provider, const QString& sql, qxd::RowStore& rows,
+        const std::function<void()>& arrived = {}) override
+    {
+        if (provider == QLatin1String("DataSetProvider1"))
+            m_statements << sql;
+        return m_server->openStore(provider, sql, rows, arrived);
+    }
     bool exec(const QString& provider, const QString& sql, qint64* affected = nullptr) override
     {
         return m_server->exec(provider, sql, affected);

@@ -309,7 +309,7 @@ void TFrmCustome_set::moveEntry(int step)
     const int target = row + step;
     if (m_card->isEditing() || !m_card->hasRecord() || target < 0 || target >= list.RecordCount())
         return;
-    const int keyColumn = list.rowSet().columnIndex(QStringLiteral("N_DIC_MR_ID"));
+    const int keyColumn = list.columnIndex(QStringLiteral("N_DIC_MR_ID"));
     QStringList keys;
     for (int r = 0; r < list.RecordCount(); ++r)
         keys << list.value(r, keyColumn).toString();

@@ -65,7 +65,7 @@ RowSet findDuplicateCustomers(ClientDataSet& dataSet, const CustomerIdentity& cu
     if (sql.isEmpty())
         return {};
     OpenSQLText(dataSet, sql);
-    RowSet found = dataSet.rowSet();
+    RowSet found = dataSet.toRowSet();
     dataSet.Close();
     // What each found customer has in common with the new one, so the user
     // sees why it is listed ("电话" when only the digits are the same).

@@ -417,7 +417,7 @@ QString CustomerPages::arrearsText(const ClientDataSet* sales, bool known)
         return kArrearsCaption + QStringLiteral("元");
     qint64 cents = 0;
     if (sales && sales->Active()) {
-        const int column = sales->rowSet().columnIndex(QStringLiteral("N_QF_MONEY"));
+        const int column = sales->columnIndex(QStringLiteral("N_QF_MONEY"));
         for (int row = 0; column >= 0 && row < sales->RecordCount(); ++row)
             cents += money::centsOf(sales->value(row, column));
     }

@@ -875,7 +875,7 @@ bool TFrmCustomerXinXi::moreMatchesAfter(const QString& typed, const ClientDataS
 {
     if (found.RecordCount() < kSearchLimit)
         return false;
-    const int keyColumn = found.rowSet().columnIndex(QStringLiteral("N_ID"));
+    const int keyColumn = found.columnIndex(QStringLiteral("N_ID"));
     const QString lastKey = found.value(found.RecordCount() - 1, keyColumn).toString();
     QString where = kindCondition() + QStringLiteral(" and N_ID > ") + sqlQuote(lastKey);
     if (!typed.trimmed().isEmpty()) // blanks alone are no condition

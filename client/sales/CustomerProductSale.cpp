@@ -302,7 +302,7 @@ void TFrmCustomerProductSale::removeService()
 qint64 TFrmCustomerProductSale::receivableCents() const
 {
     qint64 total = 0;
-    const int column = ClientDataSetSaleM->rowSet().columnIndex(QStringLiteral("N_PRO_JE"));
+    const int column = ClientDataSetSaleM->columnIndex(QStringLiteral("N_PRO_JE"));
     for (int row = 0; column >= 0 && row < ClientDataSetSaleM->RecordCount(); ++row)
         total += money::centsOf(ClientDataSetSaleM->value(row, column));
     return total;

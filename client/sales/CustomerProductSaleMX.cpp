@@ -55,7 +55,7 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         const ClientDataSet* sales = m_grid->dataSet();
-        const int column = sales ? sales->rowSet().columnIndex(QStringLiteral("N_ID")) : -1;
+        const int column = sales ? sales->columnIndex(QStringLiteral("N_ID")) : -1;
         if (column < 0 || m_saleNumber.isEmpty()
             || sales->value(index.row(), column).toString().compare(m_saleNumber, Qt::CaseInsensitive) != 0)
             return;

@@ -244,7 +244,7 @@ void TfrmKeHuYuYueQry::buildCalendar()
     connect(ToolBtnIcs, &QToolButton::clicked, this, &TfrmKeHuYuYueQry::exportCalendar);
     connect(CalendarYuYue, &QCalendarWidget::selectionChanged, this, &TfrmKeHuYuYueQry::listSelectedDay);
     connect(DBGridDay, &DataGrid::rowDoubleClicked, this, [this](int row) {
-        const int column = ADOQryDay->rowSet().columnIndex(QStringLiteral("N_ID"));
+        const int column = ADOQryDay->columnIndex(QStringLiteral("N_ID"));
         if (row >= 0 && row < ADOQryDay->RecordCount() && column >= 0)
             openAppointment(valueText(ADOQryDay->value(row, column)));
     });
@@ -347,7 +347,7 @@ QMap<QDate, int> TfrmKeHuYuYueQry::appointmentDays() const
     QMap<QDate, int> days;
     if (!ADOQryTotal->Active())
         return days;
-    const RowSet& rows = ADOQryTotal->rowSet();
+    const RowSet rows = ADOQryTotal->toRowSet();
     const int column = rows.columnIndex(QStringLiteral("D_YY_DATE"));
     for (int row = 0; row < rows.rows.size(); ++row) {
         const QDate date = rowDate(rows, row, column);
@@ -377,7 +377,7 @@ void TfrmKeHuYuYueQry::listSelectedDay()
     RowSet day;
     const QDate selected = CalendarYuYue->selectedDate();
     if (ADOQryTotal->Active()) {
-        const RowSet& rows = ADOQryTotal->rowSet();
+        const RowSet rows = ADOQryTotal->toRowSet();
         day.columns = rows.columns;
         const int column = rows.columnIndex(QStringLiteral("D_YY_DATE"));
         for (int row = 0; row < rows.rows.size(); ++row)
@@ -397,7 +397,7 @@ bool TfrmKeHuYuYueQry::exportCalendar()
         QStringLiteral(".ics"), QStringLiteral("iCalendar 日历 (*.ics)"));
     if (path.isEmpty())
         return false; // the user chose not to save
-    const RowSet& rows = ADOQryTotal->rowSet();
+    const RowSet rows = ADOQryTotal->toRowSet();
     const QDateTime stamp = QDateTime::currentDateTimeUtc();
     QList<CalendarEvent> events;
     for (int row = 0; row < rows.rows.size(); ++row) {

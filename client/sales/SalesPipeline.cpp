@@ -191,7 +191,7 @@ bool PipelinePanel::refresh()
             ClientDataSet grouped;
             frmDataModule->attach(&grouped, ProviderName);
             OpenSQLText(grouped, pipelineSql(m_filter));
-            figures = pipelineFigures(opportunityStages(), grouped.rowSet());
+            figures = pipelineFigures(opportunityStages(), grouped.toRowSet());
         }))
         return false;
     m_figures = figures;

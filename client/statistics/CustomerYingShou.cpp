@@ -132,7 +132,7 @@ void TFrmCustomerYingShou::showTotal()
 {
     // The total in whole cents, so it equals the sum of the amounts shown.
     qint64 cents = 0;
-    const int field = ADOQryTotal->rowSet().columnIndex(kTotalField);
+    const int field = ADOQryTotal->columnIndex(kTotalField);
     for (int row = 0; field >= 0 && row < ADOQryTotal->RecordCount(); ++row)
         cents += money::centsOf(ADOQryTotal->value(row, field));
     DBGridTotal->setFooter(

@@ -209,15 +209,15 @@ void ChartPanel::refresh()
     QStringList labels;
     QList<double> values;
     if (m_dataSet) {
-        const RowSet& rows = m_dataSet->rowSet();
+        const ClientDataSet& rows = *m_dataSet;
         const int labelColumn = rows.columnIndex(m_labelField);
         const int valueColumn = rows.columnIndex(m_valueField);
         if (labelColumn >= 0 && valueColumn >= 0) {
-            for (const Row& row : rows.rows) {
-                labels << valueText(row.value(labelColumn));
-                values << valueText(row.value(valueColumn)).trimmed().toDouble(); // NULL and text: 0
+            for (int r = 0; r < rows.RecordCount(); ++r) {
+                labels << valueText(rows.value(r, labelColumn));
+                values << valueText(rows.value(r, valueColumn)).trimmed().toDouble(); // NULL and text: 0
             }
-        } else if (!rows.columns.isEmpty()) {
+        } else if (!rows.columns().isEmpty()) {
             qWarning("ChartPanel: the data set has no column %s or %s", qPrintable(m_labelField),
                 qPrintable(m_valueField));
         }

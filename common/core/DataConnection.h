@@ -1,10 +1,13 @@
 #pragma once
 #include "common/core/RowSet.h"
+#include "common/core/RowStore.h"
 
 #include <QCborArray>
 #include <QCborValue>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 namespace qxd {
 
@@ -18,6 +21,19 @@ public:
     using QObject::QObject;
 
     virtual bool open(const QString& provider, const QString& sql, RowSet& rows) = 0;
+    // The same rows kept the way RowStore keeps them. A connection that gets a
+    // large result in parts calls `arrived` after each part that came ahead
+    // of the end (the rows so far are in `rows` then).
+    virtual bool openStore(const QString& provider, const QString& sql, RowStore& rows,
+        const std::function<void()>& arrived = {})
+    {
+        Q_UNUSED(arrived)
+        RowSet set;
+        if (!open(provider, sql, set))
+            return false;
+        rows.assign(std::move(set));
+        return true;
+    }
     virtual bool exec(const QString& provider, const QString& sql, qint64* affected = nullptr) = 0;
     // A method of the server object ("Sting", "GetTime", "NextBillNo", ...).
     virtual bool call(const QString& method, const QCborArray& args = {}, QCborValue* result = nullptr) = 0;

@@ -1,5 +1,7 @@
 #include "common/core/RowSet.h"
 
+#include "common/core/WireReader.h"
+
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -67,11 +69,7 @@ int RowSet::columnIndex(const QString& name) const
 
 namespace {
 
-// CBOR major types (RFC 8949) of the wire form.
-enum Major : quint8 { Unsigned = 0, Negative = 1, Bytes = 2, Text = 3, Array = 4, Simple = 7 };
-constexpr quint8 kNull = 0xf6;
-constexpr quint8 kFloat32 = 0xfa;
-constexpr quint8 kFloat64 = 0xfb;
+using namespace wire;
 
 // The head of an item in its shortest form, as every CBOR writer makes it.
 void appendHead(QByteArray& out, quint8 major, quint64 value)
@@ -236,155 +234,13 @@ QByteArray RowSet::encode() const
     return encoder.finish(columns);
 }
 
-namespace {
-
-// Reads the wire form straight from its bytes; every length is checked
-// against what is left, so damaged or hostile bytes are refused, never read past.
-class WireReader {
-public:
-    explicit WireReader(const QByteArray& bytes)
-        : m_p(reinterpret_cast<const quint8*>(bytes.constData()))
-        , m_end(m_p + bytes.size())
-    {
-    }
-    bool atEnd() const { return m_p == m_end; }
-
-    // The head of the next item: its major type and argument.
-    bool head(quint8& major, quint64& value)
-    {
-        if (m_p >= m_end)
-            return false;
-        const quint8 initial = *m_p++;
-        major = initial >> 5;
-        const quint8 info = initial & 0x1f;
-        if (major == Simple) {
-            value = info;
-            return skipSimple(info);
-        }
-        if (info < 24) {
-            value = info;
-            return true;
-        }
-        if (info > 27)
-            return false; // indefinite lengths are never written
-        const int bytes = 1 << (info - 24);
-        if (m_end - m_p < bytes)
-            return false;
-        value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value = (value << 8) | *m_p++;
-        return true;
-    }
-    bool arrayOf(quint64& length)
-    {
-        quint8 major;
-        return head(major, length) && major == Array;
-    }
-    bool text(QString& out)
-    {
-        quint8 major;
-        quint64 length;
-        if (!head(major, length) || major != Text || quint64(m_end - m_p) < length)
-            return false;
-        out = QString::fromUtf8(reinterpret_cast<const char*>(m_p), qsizetype(length));
-        m_p += length;
-        return true;
-    }
-    bool cell(QVariant& out)
-    {
-        if (m_p >= m_end)
-            return false;
-        const quint8 initial = *m_p;
-        if (initial == kFloat64 || initial == kFloat32) {
-            const int bytes = initial == kFloat64 ? 8 : 4;
-            if (m_end - m_p < 1 + bytes)
-                return false;
-            quint64 bits = 0;
-            for (int i = 1; i <= bytes; ++i)
-                bits = (bits << 8) | m_p[i];
-            m_p += 1 + bytes;
-            if (bytes == 8) {
-                double d;
-                memcpy(&d, &bits, sizeof d);
-                out = QVariant(d);
-            } else {
-                const quint32 bits32 = quint32(bits);
-                float f;
-                memcpy(&f, &bits32, sizeof f);
-                out = QVariant(double(f));
-            }
-            return true;
-        }
-        quint8 major;
-        quint64 value;
-        if (!head(major, value))
-            return false;
-        switch (major) {
-        case Unsigned:
-            if (value > quint64(std::numeric_limits<qint64>::max()))
-                return false;
-            out = QVariant(qint64(value));
-            return true;
-        case Negative:
-            if (value > quint64(std::numeric_limits<qint64>::max()))
-                return false;
-            out = QVariant(qint64(-1 - qint64(value)));
-            return true;
-        case Text:
-        case Bytes: {
-            if (quint64(m_end - m_p) < value)
-                return false;
-            const char* data = reinterpret_cast<const char*>(m_p);
-            m_p += value;
-            out = major == Text ? QVariant(QString::fromUtf8(data, qsizetype(value)))
-                                : QVariant(QByteArray(data, qsizetype(value)));
-            return true;
-        }
-        case Simple:
-            out = QVariant(); // null, undefined, true and false alike
-            return true;
-        default:
-            return false;
-        }
-    }
-
-private:
-    // Simple values carry no bytes, except the ones with an argument byte
-    // and the floats (read by cell()).
-    bool skipSimple(quint8 info)
-    {
-        if (info < 24)
-            return true;
-        if (info == 24 && m_p < m_end) {
-            ++m_p;
-            return true;
-        }
-        return false;
-    }
-
-    const quint8* m_p;
-    const quint8* m_end;
-};
-
-} // namespace
-
 bool RowSet::decode(const QByteArray& bytes, RowSet& out)
 {
     out = {};
     WireReader reader(bytes);
-    quint64 parts, columnCount;
-    if (!reader.arrayOf(parts) || parts != 2 || !reader.arrayOf(columnCount))
+    quint64 parts;
+    if (!reader.arrayOf(parts) || parts != 2 || !reader.columns(out.columns))
         return false;
-    // Each item takes at least one byte: a count beyond the bytes is damage.
-    if (columnCount > quint64(bytes.size()))
-        return false;
-    for (quint64 c = 0; c < columnCount; ++c) {
-        quint64 pair;
-        QString name, type;
-        if (!reader.arrayOf(pair) || pair != 2 || !reader.text(name) || !reader.text(type))
-            return false;
-        out.columns.append({ name, fieldTypeFromName(type) });
-    }
     quint64 rowCount;
     if (!reader.arrayOf(rowCount) || rowCount > quint64(bytes.size()))
         return false;
@@ -402,6 +258,12 @@ bool RowSet::decode(const QByteArray& bytes, RowSet& out)
         out.rows.append(std::move(row));
     }
     return reader.atEnd();
+}
+
+bool RowSet::decodeColumns(const QByteArray& bytes, QList<Column>& out)
+{
+    WireReader reader(bytes);
+    return reader.columns(out) && reader.atEnd();
 }
 
 QString numberText(double value)

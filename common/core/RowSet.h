@@ -33,6 +33,8 @@ struct RowSet {
     // stream so that a large result is never held as a tree of CBOR values.
     QByteArray encode() const;
     static bool decode(const QByteArray& bytes, RowSet& out);
+    // The columns' share alone (RowSetEncoder::encodeColumns's bytes).
+    static bool decodeColumns(const QByteArray& bytes, QList<Column>& out);
 };
 
 // Writes the wire form of a result row by row, as the values arrive (the

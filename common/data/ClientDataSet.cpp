@@ -18,12 +18,12 @@ namespace qxd {
 
 QString Field::FieldName() const
 {
-    return m_dataSet->m_rows.columns.value(m_column).name;
+    return m_dataSet->m_rows.columns().value(m_column).name;
 }
 
 FieldType Field::DataType() const
 {
-    return m_dataSet->m_rows.columns.value(m_column).type;
+    return m_dataSet->m_rows.columns().value(m_column).type;
 }
 
 QVariant Field::Value() const
@@ -119,10 +119,18 @@ void ClientDataSet::Open()
 {
     Close();
     DataConnection* server = connection();
-    RowSet rows;
-    if (!server->open(m_provider, m_commandText, rows))
+    bool shown = false;
+    const auto arrived = [this, &shown] {
+        shown = true;
+        Q_EMIT rowsArriving();
+    };
+    if (!server->openStore(m_provider, m_commandText, m_rows, arrived)) {
+        m_rows.clear();
+        if (shown) // the rows shown so far go
+            Q_EMIT dataReset();
         raise(server->errorString());
-    loadRows(std::move(rows));
+    }
+    browseLoaded();
 }
 
 void ClientDataSet::Execute()
@@ -135,7 +143,7 @@ void ClientDataSet::Execute()
 void ClientDataSet::Close()
 {
     const bool wasActive = Active();
-    m_rows = {};
+    m_rows.clear();
     m_buffer.clear();
     m_state = State::Inactive;
     m_row = -1;
@@ -146,12 +154,17 @@ void ClientDataSet::Close()
 
 void ClientDataSet::loadRows(RowSet rows)
 {
-    m_rows = std::move(rows);
+    m_rows.assign(std::move(rows));
+    browseLoaded();
+}
+
+void ClientDataSet::browseLoaded()
+{
     m_buffer.clear();
     m_state = State::Browse;
-    m_row = m_rows.rows.isEmpty() ? -1 : 0;
+    m_row = IsEmpty() ? -1 : 0;
     m_bof = true;
-    m_eof = m_rows.rows.isEmpty();
+    m_eof = IsEmpty();
     Q_EMIT dataReset();
     Q_EMIT currentRowChanged(m_row);
 }
@@ -217,7 +230,7 @@ bool ClientDataSet::Locate(const QString& field, const QVariant& value, LocateOp
         ? valueText(value.typeId() == QMetaType::Int ? QVariant(value.toLongLong()) : value)
         : QString();
     for (int r = 0; r < RecordCount(); ++r) {
-        const QVariant& v = m_rows.rows[r][column];
+        const QVariant v = m_rows.value(r, column);
         const QString text = valueText(v);
         const bool match = !value.isValid() ? !v.isValid()
             : options.testFlag(PartialKey)  ? text.startsWith(wanted, cs)
@@ -242,7 +255,7 @@ QVariant ClientDataSet::value(int row, int column) const
 {
     if (row < 0 || row >= RecordCount() || column < 0 || column >= FieldCount())
         return {};
-    return m_rows.rows[row][column];
+    return m_rows.value(row, column);
 }
 
 QVariant ClientDataSet::current(int column) const
@@ -281,21 +294,21 @@ void ClientDataSet::Edit()
         Append();
         return;
     }
-    m_buffer = m_rows.rows[m_row];
+    m_buffer = m_rows.row(m_row);
     m_state = State::Edit;
 }
 
 void ClientDataSet::Post()
 {
     if (m_state == State::Insert) {
-        m_rows.rows.append(m_buffer);
+        m_rows.appendRow(m_buffer);
         m_state = State::Browse;
         const int row = RecordCount() - 1;
         Q_EMIT rowInserted(row);
         m_eof = m_bof = false;
         moveTo(row);
     } else if (m_state == State::Edit) {
-        m_rows.rows[m_row] = m_buffer;
+        m_rows.replaceRow(m_row, m_buffer);
         m_state = State::Browse;
         Q_EMIT rowUpdated(m_row);
     }
@@ -319,7 +332,7 @@ void ClientDataSet::Delete()
         raise(QStringLiteral("%1：没有可删除的记录").arg(objectName()));
     Cancel();
     const int row = m_row;
-    m_rows.rows.removeAt(row);
+    m_rows.removeRow(row);
     Q_EMIT rowRemoved(row);
     m_row = -1;
     if (IsEmpty()) {
@@ -338,13 +351,13 @@ void ClientDataSet::sortBy(int column, Qt::SortOrder order)
     // the locale's collation order (collation keys compare much faster than
     // collating the two texts at every comparison).
     enum Rank { Null, Number, Text };
-    const qsizetype count = m_rows.rows.size();
+    const qsizetype count = m_rows.rowCount();
     std::vector<Rank> ranks(count);
     std::vector<double> numbers(count);
     std::vector<std::optional<QCollatorSortKey>> texts(count);
     const QCollator collator;
     for (qsizetype r = 0; r < count; ++r) {
-        const QVariant v = m_rows.rows[r].value(column);
+        const QVariant v = m_rows.value(r, column);
         if (!v.isValid()) {
             ranks[r] = Null;
         } else if (v.typeId() == QMetaType::QString) {
@@ -371,15 +384,11 @@ void ClientDataSet::sortBy(int column, Qt::SortOrder order)
     else
         std::stable_sort(sorted.begin(), sorted.end(), [&](qsizetype a, qsizetype b) { return less(b, a); });
 
-    QList<Row> rows;
-    rows.reserve(count);
     qsizetype current = -1;
-    for (qsizetype i = 0; i < count; ++i) {
+    for (qsizetype i = 0; i < count && m_row >= 0; ++i)
         if (sorted[i] == m_row)
             current = i;
-        rows.append(std::move(m_rows.rows[sorted[i]]));
-    }
-    m_rows.rows = std::move(rows);
+    m_rows.reorder(sorted);
     if (m_row >= 0)
         m_row = int(qMax<qsizetype>(current, 0));
     Q_EMIT dataReset();

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/core/RowSet.h"
+#include "common/core/RowStore.h"
 #include "common/net/RemoteConnection.h"
 
 #include <QDateTime>
@@ -57,7 +58,9 @@ public:
     void setCommandText(const QString& sql) { m_commandText = sql; }
     QString commandText() const { return m_commandText; }
 
-    void Open(); // runs the command text as a query; all rows come back at once
+    // Runs the command text as a query. Returns when every row is there; a
+    // large result that comes in parts signals rowsArriving() after each part.
+    void Open();
     void Execute(); // runs the command text as a statement
     void Close();
     bool Active() const { return m_state != State::Inactive; }
@@ -65,7 +68,9 @@ public:
 
     // Fills the data set with rows held in the client (no server involved).
     void loadRows(RowSet rows);
-    const RowSet& rowSet() const { return m_rows; }
+    const QList<Column>& columns() const { return m_rows.columns(); }
+    int columnIndex(const QString& name) const { return m_rows.columnIndex(name); } // -1 when absent
+    RowSet toRowSet() const { return m_rows.toRowSet(); } // a copy of every row as values
 
     void First();
     void Last();
@@ -73,13 +78,13 @@ public:
     void Prior();
     bool Eof() const { return m_eof; }
     bool Bof() const { return m_bof; }
-    bool IsEmpty() const { return m_rows.rows.isEmpty(); }
-    int RecordCount() const { return int(m_rows.rows.size()); }
+    bool IsEmpty() const { return m_rows.rowCount() == 0; }
+    int RecordCount() const { return int(m_rows.rowCount()); }
     int currentRow() const { return m_row; } // 0-based, -1 when empty
     void setCurrentRow(int row);
     bool Locate(const QString& field, const QVariant& value, LocateOptions options = {});
 
-    int FieldCount() const { return int(m_rows.columns.size()); }
+    int FieldCount() const { return int(m_rows.columns().size()); }
     Field Fields(int column) { return Field(this, column); }
     Field FieldByName(const QString& name); // throws DataError for an unknown field
     bool hasField(const QString& name) const { return m_rows.columnIndex(name) >= 0; }
@@ -97,6 +102,9 @@ public:
 
 Q_SIGNALS:
     void dataReset(); // opened, closed, reloaded or sorted
+    // While Open() waits for the rest of a large result: the rows so far can
+    // be read (RecordCount(), value()), nothing else; no server call may be made.
+    void rowsArriving();
     void currentRowChanged(int row);
     void rowInserted(int row);
     void rowRemoved(int row);
@@ -109,11 +117,12 @@ private:
     void setBuffered(int column, const QVariant& value);
     QVariant current(int column) const;
     void moveTo(int row);
+    void browseLoaded();
 
     QPointer<DataConnection> m_connection;
     QString m_provider;
     QString m_commandText;
-    RowSet m_rows;
+    RowStore m_rows;
     State m_state = State::Inactive;
     int m_row = -1;
     bool m_eof = true;

@@ -78,6 +78,12 @@ DataGrid::DataGrid(QWidget* parent)
         if (m_footer->isHidden() == m_model->hasFooter()) // the footer row comes or goes
             updateGeometries();
     });
+    // The first rows of a large result are painted while the rest arrive
+    // (the data set's Open() has not returned to the event loop yet).
+    connect(m_model, &DataGridModel::rowsArriving, this, [this] {
+        if (isVisible())
+            viewport()->repaint();
+    });
     // A sort reorders the rows; the selection goes back to the data set's row.
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &DataGrid::selectDataSetRow);
     connect(m_model, &DataGridModel::cellEdited, this, &DataGrid::cellEdited);

@@ -19,6 +19,7 @@ void DataGridModel::setDataSet(ClientDataSet* dataSet)
     m_dataSet = dataSet;
     if (dataSet) {
         connect(dataSet, &ClientDataSet::dataReset, this, &DataGridModel::onDataReset);
+        connect(dataSet, &ClientDataSet::rowsArriving, this, &DataGridModel::onRowsArriving);
         // The data set signals after its rows changed; the begin/end pairs follow at once.
         connect(dataSet, &ClientDataSet::rowInserted, this, [this](int row) {
             beginInsertRows({}, row, row);
@@ -84,7 +85,7 @@ bool DataGridModel::isNumeric(int column) const
     const int field = fieldIndex(column);
     if (field < 0 || !m_dataSet)
         return false;
-    const FieldType type = m_dataSet->rowSet().columns[field].type;
+    const FieldType type = m_dataSet->columns()[field].type;
     if (type == FieldType::Integer || type == FieldType::Number)
         return true;
     // Amounts kept in text columns are numbers to the reader when the column
@@ -103,6 +104,7 @@ void DataGridModel::onDataReset()
 {
     if (m_sorting)
         return; // sort() reports a reordering, not new rows
+    m_arrivedRows = -1;
     beginResetModel();
     resolveFields();
     endResetModel();
@@ -110,19 +112,36 @@ void DataGridModel::onDataReset()
     Q_EMIT reloaded();
 }
 
+void DataGridModel::onRowsArriving()
+{
+    const int arrived = m_dataSet->RecordCount();
+    if (m_arrivedRows < 0) {
+        // The first part: the columns and first rows, footers when all are there.
+        beginResetModel();
+        m_arrivedRows = arrived;
+        resolveFields();
+        endResetModel();
+    } else if (arrived > m_arrivedRows) {
+        beginInsertRows({}, m_arrivedRows, arrived - 1);
+        m_arrivedRows = arrived;
+        endInsertRows();
+    }
+    Q_EMIT rowsArriving();
+}
+
 void DataGridModel::resolveFields()
 {
-    const RowSet empty;
-    const RowSet& rows = m_dataSet ? m_dataSet->rowSet() : empty;
+    const QList<Column> noColumns;
+    const QList<Column>& fields = m_dataSet ? m_dataSet->columns() : noColumns;
     if (!m_declared) {
         m_columns.clear();
-        for (const Column& field : rows.columns)
+        for (const Column& field : fields)
             m_columns.append({ field.name, field.name, 0, {}, true, {} });
     }
     m_fieldIndex.clear();
     m_formats.clear();
     for (const GridColumn& column : std::as_const(m_columns)) {
-        m_fieldIndex.append(rows.columnIndex(column.fieldName));
+        m_fieldIndex.append(m_dataSet ? m_dataSet->columnIndex(column.fieldName) : -1);
         m_formats.append(DisplayFormat(column.displayFormat));
     }
 }
@@ -150,7 +169,7 @@ void DataGridModel::recomputeFooters()
             const int field = m_fieldIndex[c];
             for (int r = 0; field >= 0 && r < rowTotal; ++r) {
                 double x = 0;
-                if (!valueAsNumber(m_dataSet->rowSet().rows[r].value(field), &x))
+                if (!valueAsNumber(m_dataSet->value(r, field), &x))
                     continue;
                 const double t = sum + x;
                 compensation += std::abs(sum) >= std::abs(x) ? (sum - t) + x : (x - t) + sum;
@@ -169,13 +188,14 @@ QString DataGridModel::cellText(int row, int column) const
     const int field = fieldIndex(column);
     if (field < 0 || !m_dataSet || row < 0 || row >= m_dataSet->RecordCount())
         return {};
-    const RowSet& rows = m_dataSet->rowSet();
-    return m_formats[column].text(rows.rows[row].value(field), rows.columns[field].type);
+    return m_formats[column].text(m_dataSet->value(row, field), m_dataSet->columns()[field].type);
 }
 
 int DataGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !m_dataSet ? 0 : m_dataSet->RecordCount();
+    if (parent.isValid() || !m_dataSet)
+        return 0;
+    return m_arrivedRows >= 0 ? m_arrivedRows : m_dataSet->RecordCount();
 }
 
 int DataGridModel::columnCount(const QModelIndex& parent) const

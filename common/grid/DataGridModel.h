@@ -53,10 +53,14 @@ Q_SIGNALS:
     void footerChanged();
     void columnsChanged(); // the column list was replaced (widths, visibility)
     void reloaded(); // the rows were replaced, not just reordered
+    // A part of a large result came in while the data set opens: the rows so
+    // far are in the model, to be painted at once.
+    void rowsArriving();
     void cellEdited(int row, const QString& fieldName, const QString& text);
 
 private:
     void onDataReset();
+    void onRowsArriving();
     void resolveFields();
     void recomputeFooters();
 
@@ -67,6 +71,7 @@ private:
     QList<DisplayFormat> m_formats;
     QList<QString> m_footerTexts;
     bool m_sorting = false;
+    int m_arrivedRows = -1; // rows shown while the data set opens; -1 when open
     QStringList m_editable; // lower case
 };
 

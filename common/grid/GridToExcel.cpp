@@ -174,13 +174,12 @@ bool writeGridXlsx(const DataGrid* grid, const QString& title, const QString& pa
     };
     for (int i = 0; i < columns.size(); ++i)
         writeText(0, i, model->headerData(columns[i], Qt::Horizontal, Qt::DisplayRole).toString());
-    static const RowSet noRows;
-    const RowSet& rows = model->dataSet() ? model->dataSet()->rowSet() : noRows;
+    const ClientDataSet* rows = model->dataSet();
     for (int r = 0; r < rowCount && failure == LXW_NO_ERROR; ++r) {
         for (int i = 0; i < columns.size(); ++i) {
             double number = 0;
             const int field = model->fieldIndex(columns[i]);
-            if (numberFormats[i] && valueAsNumber(rows.rows[r].value(field), &number))
+            if (numberFormats[i] && rows && valueAsNumber(rows->value(r, field), &number))
                 failure
                     = worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(i), number, numberFormats[i]);
             else

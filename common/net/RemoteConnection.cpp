@@ -143,36 +143,61 @@ QCborMap statementMessage(const QString& op, const QString& provider, const QStr
 
 bool RemoteConnection::open(const QString& provider, const QString& sql, RowSet& rows)
 {
-    rows = {};
+    RowStore store;
+    if (!openStore(provider, sql, store))
+        return false;
+    rows = store.toRowSet();
+    return true;
+}
+
+bool RemoteConnection::openStore(
+    const QString& provider, const QString& sql, RowStore& rows, const std::function<void()>& arrived)
+{
+    rows.clear();
     QCborMap response;
     if (!request(statementMessage(QStringLiteral("open"), provider, sql), &response))
         return false;
-    QByteArray wire;
-    if (response.value(QStringLiteral("more")).toBool()) {
-        // A large result: its rows come in parts, the columns with the last.
-        const qint64 id = response.value(QStringLiteral("id")).toInteger();
-        QByteArray partRows;
-        qint64 count = 0;
-        while (true) {
-            partRows += response.value(QStringLiteral("part")).toByteArray();
-            count += response.value(QStringLiteral("partRows")).toInteger();
-            if (!response.value(QStringLiteral("more")).toBool())
-                break;
-            if (!readMessage(&response))
-                return false;
-            if (response.value(QStringLiteral("id")).toInteger() != id)
-                return failLost(QStringLiteral("应答与请求不符"));
-            if (!response.value(QStringLiteral("ok")).toBool()) {
-                m_error = response.value(QStringLiteral("error")).toString();
-                return false;
-            }
-        }
-        wire = RowSetEncoder::join(response.value(QStringLiteral("columns")).toByteArray(), count, partRows);
-    } else {
-        wire = response.value(QStringLiteral("rows")).toByteArray();
-    }
-    if (!RowSet::decode(wire, rows))
+    const auto damaged = [&] {
+        rows.clear();
         return failLost(QStringLiteral("结果集格式错误"));
+    };
+    if (!response.value(QStringLiteral("more")).toBool()) {
+        if (!rows.assignWire(response.value(QStringLiteral("rows")).toByteArray()))
+            return damaged();
+        return true;
+    }
+    // A large result: its rows come in parts, kept as they arrive. The
+    // columns come with the first part as far as they are known before the
+    // rows, and settled with the last.
+    const qint64 id = response.value(QStringLiteral("id")).toInteger();
+    while (true) {
+        if (!rows.appendWireRows(response.value(QStringLiteral("part")).toByteArray(),
+                response.value(QStringLiteral("partRows")).toInteger()))
+            return damaged();
+        const QByteArray columns = response.value(QStringLiteral("columns")).toByteArray();
+        if (!columns.isEmpty()) {
+            QList<Column> decoded;
+            if (!RowSet::decodeColumns(columns, decoded) || !rows.setColumns(std::move(decoded)))
+                return damaged();
+        }
+        if (!response.value(QStringLiteral("more")).toBool())
+            break;
+        if (arrived)
+            arrived();
+        if (!readMessage(&response)) {
+            rows.clear();
+            return false;
+        }
+        if (response.value(QStringLiteral("id")).toInteger() != id) {
+            rows.clear();
+            return failLost(QStringLiteral("应答与请求不符"));
+        }
+        if (!response.value(QStringLiteral("ok")).toBool()) {
+            rows.clear();
+            m_error = response.value(QStringLiteral("error")).toString();
+            return false;
+        }
+    }
     return true;
 }
 

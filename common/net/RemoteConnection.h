@@ -32,6 +32,8 @@ public:
     quint16 port() const { return m_port; }
 
     bool open(const QString& provider, const QString& sql, RowSet& rows) override;
+    bool openStore(const QString& provider, const QString& sql, RowStore& rows,
+        const std::function<void()>& arrived = {}) override;
     bool exec(const QString& provider, const QString& sql, qint64* affected = nullptr) override;
     bool call(const QString& method, const QCborArray& args = {}, QCborValue* result = nullptr) override;
 

@@ -165,7 +165,7 @@ void ReportDesigner::buildFieldList()
 {
     if (ClientDataSet* dataSet = m_runner.dataSet()) {
         m_fields->addItem(sectionItem(QStringLiteral("数据字段")));
-        for (const Column& column : dataSet->rowSet().columns)
+        for (const Column& column : dataSet->columns())
             m_fields->addItem(insertItem(column.name));
     }
     const QStringList variables = m_runner.variableNames();

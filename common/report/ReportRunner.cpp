@@ -182,7 +182,7 @@ void ReportRunner::design(QWidget* parent)
     if (isNew) {
         QStringList columns;
         if (m_dataSet)
-            for (const Column& column : m_dataSet->rowSet().columns)
+            for (const Column& column : m_dataSet->columns())
                 columns << column.name;
         text = starterTemplate(QFileInfo(m_templateName).completeBaseName(), columns);
     } else if (!readTemplateFile(path, text, error)) {

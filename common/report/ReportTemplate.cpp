@@ -301,7 +301,7 @@ private:
             return sum(name.mid(4).trimmed(), known);
         if (row >= 0) {
             if (const int column = columnIndex(name); column >= 0)
-                return displayText(dataSet->value(row, column), dataSet->rowSet().columns[column].type);
+                return displayText(dataSet->value(row, column), dataSet->columns()[column].type);
         }
         const QString upper = name.toUpper();
         if (auto it = m_values.variables.constFind(upper); it != m_values.variables.cend())
@@ -343,15 +343,16 @@ private:
         }
         double total = 0;
         double number = 0;
-        for (const Row& r : m_values.dataSet->rowSet().rows)
-            if (numberOf(r.value(column), number))
+        const ClientDataSet* rows = m_values.dataSet;
+        for (int r = 0; r < rows->RecordCount(); ++r)
+            if (numberOf(rows->value(r, column), number))
                 total += number;
         return numberText(total);
     }
 
     int columnIndex(const QString& name) const
     {
-        return m_values.dataSet ? m_values.dataSet->rowSet().columnIndex(name) : -1;
+        return m_values.dataSet ? m_values.dataSet->columnIndex(name) : -1;
     }
 
     // Formats: "0", "0.00" (fixed decimals), "#,##0.00" (grouped), "date".

@@ -309,7 +309,7 @@ void TfrmSelect_BOM::addToCart(int row)
     ADOQryResult->setCurrentRow(row);
     const QString codeField = isItem() ? QStringLiteral("WZCODE") : QStringLiteral("GYCODE");
     const QString code = ADOQryResult->FieldByName(codeField).AsString();
-    RowSet cart = ADOQrySelect->rowSet();
+    RowSet cart = ADOQrySelect->toRowSet();
     const int codeColumn = cart.columnIndex(codeField);
     for (const Row& chosen : cart.rows)
         if (chosen[codeColumn].toString().compare(code, Qt::CaseInsensitive) == 0)
@@ -379,7 +379,7 @@ void TfrmSelect_BOM::deleteRow()
 {
     if (ADOQrySelect->IsEmpty())
         return;
-    RowSet cart = ADOQrySelect->rowSet();
+    RowSet cart = ADOQrySelect->toRowSet();
     const int row = ADOQrySelect->currentRow();
     cart.rows.removeAt(row);
     ADOQrySelect->loadRows(cart);
@@ -389,14 +389,14 @@ void TfrmSelect_BOM::deleteRow()
 
 void TfrmSelect_BOM::deleteAll()
 {
-    RowSet cart = ADOQrySelect->rowSet();
+    RowSet cart = ADOQrySelect->toRowSet();
     cart.rows.clear();
     ADOQrySelect->loadRows(cart);
 }
 
 void TfrmSelect_BOM::editCart(int row, const QString& field, const QString& text)
 {
-    RowSet cart = ADOQrySelect->rowSet();
+    RowSet cart = ADOQrySelect->toRowSet();
     const int column = cart.columnIndex(field);
     if (row < 0 || row >= cart.rows.size() || column < 0)
         return;
@@ -407,7 +407,7 @@ void TfrmSelect_BOM::editCart(int row, const QString& field, const QString& text
 
 bool TfrmSelect_BOM::moveIntoBill()
 {
-    const RowSet cart = ADOQrySelect->rowSet();
+    const RowSet cart = ADOQrySelect->toRowSet();
     // Every row is checked before anything is written.
     const QList<QPair<QString, QString>> required = isItem()
         ? QList<QPair<QString, QString>> { { QStringLiteral("XQ_NUM"), QStringLiteral("需求数量") },

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <sys/socket.h>
+#include <utility>
 
 namespace qxd {
 
@@ -276,11 +277,14 @@ QCborMap TKHGL_FWQ::handle(const QCborMap& request)
         const bool wantRows = op == QLatin1String("open");
         // A large result goes ahead in parts while SQLite steps.
         JetDatabase::ResultParts parts;
-        parts.send = [this, id](const QByteArray& partRows, qint64 count) {
+        parts.send = [this, id, &parts, first = true](const QByteArray& partRows, qint64 count) mutable {
             QCborMap part;
             part.insert(QStringLiteral("id"), id);
             part.insert(QStringLiteral("ok"), true);
             part.insert(QStringLiteral("more"), true);
+            // The columns go ahead too, so that the first rows can be shown.
+            if (std::exchange(first, false))
+                part.insert(QStringLiteral("columns"), parts.columns);
             part.insert(QStringLiteral("part"), partRows);
             part.insert(QStringLiteral("partRows"), count);
             return m_partSender(part);

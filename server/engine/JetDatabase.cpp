@@ -760,6 +760,8 @@ bool JetDatabase::run(const QString& jetSql, bool wantRows, RowSet* result, RowS
         } else if (parts && encoder->size() >= parts->partBytes) {
             qint64 count = 0;
             const QByteArray part = encoder->takeRows(&count);
+            if (!parts->sent) // the first part says the columns as far as they are known yet
+                parts->columns = RowSetEncoder::encodeColumns(result->columns);
             parts->sent = true;
             if (!parts->send(part, count))
                 return overLimit(QStringLiteral("结果未能送达，查询已中止"));

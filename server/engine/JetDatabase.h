@@ -40,7 +40,10 @@ public:
         qsizetype partBytes = 1024 * 1024; // a part is sent once its rows reach this size
         std::function<bool(const QByteArray& rows, qint64 count)> send; // false: stop the statement
         bool sent = false; // at least one part went ahead
-        QByteArray columns; // then: the encoded columns (RowSetEncoder::encodeColumns)
+        // The encoded columns (RowSetEncoder::encodeColumns): while the first part
+        // is sent, as declared (a type settled by the rows is "unknown" yet);
+        // at the end, settled.
+        QByteArray columns;
         qint64 lastCount = 0; // and the number of rows left in the wire bytes
     };
     // The same, its rows written straight into their wire form (RowSet::encode()'s

@@ -53,7 +53,7 @@ void selectAccountSet(TfrmSet_zt& form, const QString& number)
 {
     ClientDataSet* list = form.ADOQryResult;
     for (int row = 0; row < list->RecordCount(); ++row) {
-        if (valueText(list->value(row, list->rowSet().columnIndex(QStringLiteral("ZTBH")))) == number) {
+        if (valueText(list->value(row, list->columnIndex(QStringLiteral("ZTBH")))) == number) {
             form.DBGridResult->selectRow(row);
             QCOMPARE(form.EditNum->text(), number);
             return;

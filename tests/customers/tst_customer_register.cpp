@@ -65,7 +65,7 @@ QStringList browseKeys(TFrmCustomerXinXi& form)
 {
     QStringList keys;
     ClientDataSet* browse = form.card()->browseSet();
-    const int column = browse->rowSet().columnIndex(QStringLiteral("N_ID"));
+    const int column = browse->columnIndex(QStringLiteral("N_ID"));
     for (int row = 0; row < browse->RecordCount(); ++row)
         keys << browse->value(row, column).toString();
     return keys;

@@ -333,7 +333,7 @@ void TestCustomerWalkthrough::dictionaryCustomersSearchAndDuplicate()
         }
         ClientDataSet* browse = form->card()->browseSet();
         QCOMPARE(browse->RecordCount(), int(individuals.size()));
-        const int key = browse->rowSet().columnIndex(QStringLiteral("N_ID"));
+        const int key = browse->columnIndex(QStringLiteral("N_ID"));
         for (int row = 0; row < browse->RecordCount(); ++row)
             QCOMPARE(m_db->value(QStringLiteral("select N_KY_TYPE from T_KH_INFO where N_ID = %1")
                                      .arg(sqlQuote(browse->value(row, key).toString()))),

@@ -50,8 +50,7 @@ private:
     {
         QStringList numbers;
         for (int row = 0; row < form.CDSNBWD->RecordCount(); ++row)
-            numbers << form.CDSNBWD->value(row, form.CDSNBWD->rowSet().columnIndex(QStringLiteral("N_ID")))
-                           .toString();
+            numbers << form.CDSNBWD->value(row, form.CDSNBWD->columnIndex(QStringLiteral("N_ID"))).toString();
         return numbers;
     }
     void storeDirectly(const QString& number, const QString& fileName, const QString& date)

@@ -83,7 +83,7 @@ void TestMfgBom::line(const QString& bomCode, int number, const QString& id, con
 
 QString TestMfgBom::cellOf(const DataGrid* grid, int row, const QString& field) const
 {
-    return grid->dataSet()->value(row, grid->dataSet()->rowSet().columnIndex(field)).toString();
+    return grid->dataSet()->value(row, grid->dataSet()->columnIndex(field)).toString();
 }
 
 // Material, product and process, each used by a line and unused, deleted

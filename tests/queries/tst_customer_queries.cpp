@@ -36,7 +36,7 @@ namespace {
 QStringList column(ClientDataSet* rows, const char* field, bool sorted)
 {
     QStringList values;
-    const int index = rows->rowSet().columnIndex(QLatin1String(field));
+    const int index = rows->columnIndex(QLatin1String(field));
     for (int row = 0; row < rows->RecordCount(); ++row)
         values << valueText(rows->value(row, index));
     if (sorted)

@@ -36,7 +36,7 @@ QString daysAgo(int days, const QString& time = {})
 QStringList keys(ClientDataSet* rows, const char* field = "N_ID")
 {
     QStringList values;
-    const int index = rows->rowSet().columnIndex(QLatin1String(field));
+    const int index = rows->columnIndex(QLatin1String(field));
     for (int row = 0; row < rows->RecordCount(); ++row)
         values << valueText(rows->value(row, index));
     values.sort();
@@ -203,10 +203,10 @@ private Q_SLOTS:
         const auto row = [rows](const QVariant& who) {
             QStringList values;
             for (int r = 0; r < rows->RecordCount(); ++r)
-                if (rows->value(r, rows->rowSet().columnIndex(QStringLiteral("N_YWYG_ID"))) == who
+                if (rows->value(r, rows->columnIndex(QStringLiteral("N_YWYG_ID"))) == who
                     || (who.isNull() && rows->value(r, 0).isNull()))
                     for (const char* f : { "N_TJ_NUM", "N_LS_NUM", "N_KH_ZE", "N_KH_QE" })
-                        values << valueText(rows->value(r, rows->rowSet().columnIndex(QLatin1String(f))));
+                        values << valueText(rows->value(r, rows->columnIndex(QLatin1String(f))));
             return values;
         };
         QCOMPARE(row(QStringLiteral("张三")), QStringList({ "2", "1", "300", "80" }));

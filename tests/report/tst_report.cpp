@@ -211,7 +211,7 @@ void TestReport::saleBillPdfHoldsValuesAndVariables()
     installDefault(QStringLiteral("CustomerCPSaleMX.fr3"));
     ClientDataSet lines;
     saleLines(lines, 3);
-    RowSet rows = lines.rowSet();
+    RowSet rows = lines.toRowSet();
     rows.rows[1][3] = QStringLiteral("合同审查 <加急> & 公证");
     lines.loadRows(rows);
 
@@ -272,7 +272,7 @@ void TestReport::thousandsOfRowsPaginate()
     QVERIFY(last.contains(QStringLiteral("法律咨询服务3000")));
     QVERIFY(last.contains(QStringLiteral("第%1/%1").arg(pageCount)));
     double total = 0;
-    for (const Row& row : lines.rowSet().rows)
+    for (const Row& row : lines.toRowSet().rows)
         total += row.last().toDouble();
     QVERIFY(last.contains(QStringLiteral("合计 %1").arg(numberText(total))));
 }

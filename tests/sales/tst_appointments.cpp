@@ -55,7 +55,7 @@ struct Appointment {
 QStringList keysOf(ClientDataSet* rows)
 {
     QStringList keys;
-    const int column = rows->rowSet().columnIndex(QStringLiteral("N_ID"));
+    const int column = rows->columnIndex(QStringLiteral("N_ID"));
     for (int row = 0; row < rows->RecordCount(); ++row)
         keys << rows->value(row, column).toString();
     keys.sort();

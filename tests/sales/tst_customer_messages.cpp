@@ -56,7 +56,7 @@ private:
         QStringList numbers;
         ClientDataSet* list = form.ClientDataSet1;
         for (int row = 0; row < list->RecordCount(); ++row)
-            numbers << list->value(row, list->rowSet().columnIndex(QStringLiteral("N_ID"))).toString();
+            numbers << list->value(row, list->columnIndex(QStringLiteral("N_ID"))).toString();
         return numbers;
     }
 

@@ -5,6 +5,8 @@
 
 #include "server/core/ServerState.h"
 
+#include "common/data/ClientDataSet.h"
+
 #include <QElapsedTimer>
 #include <QtEndian>
 
@@ -250,6 +252,32 @@ void TestServerLimits::largeResultsComeInParts()
     }
     if (rows > 1)
         QCOMPARE(remote.columns[3].type, qxd::FieldType::Text); // the last row is no date
+
+    // A data set shows the first part's rows and columns before the rest come.
+    qxd::ClientDataSet dataSet;
+    dataSet.setRemoteServer(&client);
+    dataSet.setProviderName(kComm);
+    int arrivals = 0;
+    int firstRows = 0;
+    QStringList firstColumns;
+    connect(&dataSet, &qxd::ClientDataSet::rowsArriving, this, [&] {
+        if (arrivals++ == 0) {
+            firstRows = dataSet.RecordCount();
+            for (const qxd::Column& column : dataSet.columns())
+                firstColumns << column.name;
+            QCOMPARE(dataSet.value(0, 1).toString(), QStringLiteral("text 1 中文"));
+        }
+    });
+    qxd::OpenSQLText(dataSet, sql);
+    QCOMPARE(dataSet.toRowSet().rows, local.rows);
+    QCOMPARE(dataSet.columns()[3].type, remote.columns[3].type);
+    if (rows > 1) {
+        QVERIFY(arrivals > 1);
+        QVERIFY(firstRows > 0 && firstRows < rows);
+        QCOMPARE(firstColumns, QStringList({ "x", "t", "n", "d", "e" }));
+    } else {
+        QCOMPARE(arrivals, 0);
+    }
     // The connection goes on serving after the parts.
     QCOMPARE(countOf(client, kComm, QStringLiteral("select count(*) from YH")), 1);
 }

@@ -36,10 +36,10 @@ namespace {
 // The cell of `field` in the row of customer `key`; empty when not listed.
 QString cell(ClientDataSet* rows, const QString& key, const QString& field)
 {
-    const int keyColumn = rows->rowSet().columnIndex(QStringLiteral("N_ID"));
+    const int keyColumn = rows->columnIndex(QStringLiteral("N_ID"));
     for (int row = 0; row < rows->RecordCount(); ++row)
         if (valueText(rows->value(row, keyColumn)) == key)
-            return valueText(rows->value(row, rows->rowSet().columnIndex(field)));
+            return valueText(rows->value(row, rows->columnIndex(field)));
     return {};
 }
 
@@ -151,7 +151,7 @@ private Q_SLOTS:
         } expected[] = { { "KH1", 30, "2", 40 }, { "KH3", 123456789, "1", 95 }, { "KH9", 1, "1", 1 } };
         for (const auto& row : expected) {
             const QString key = QLatin1String(row.key);
-            const int total = rows->rowSet().columnIndex(QStringLiteral("N_QF_TOTAL"));
+            const int total = rows->columnIndex(QStringLiteral("N_QF_TOTAL"));
             QVERIFY(rows->Locate(QStringLiteral("N_ID"), key));
             QCOMPARE(money::centsOf(rows->value(rows->currentRow(), total)), row.cents);
             // The sum itself is the two-decimal amount, no binary residue.
@@ -205,7 +205,7 @@ private Q_SLOTS:
                 else if (columns[c].displayFormat == kMoneyFormat)
                     QCOMPARE(money::centsOf(written),
                         money::centsOf(grid->dataSet()->value(
-                            row - 1, grid->dataSet()->rowSet().columnIndex(columns[c].fieldName))));
+                            row - 1, grid->dataSet()->columnIndex(columns[c].fieldName))));
                 else
                     QCOMPARE(written, grid->cellText(row - 1, c));
             }

@@ -40,7 +40,7 @@ QString iso(const QDate& date)
 QStringList column(ClientDataSet* rows, const QString& field)
 {
     QStringList texts;
-    const int index = rows->rowSet().columnIndex(field);
+    const int index = rows->columnIndex(field);
     for (int row = 0; row < rows->RecordCount(); ++row)
         texts << valueText(rows->value(row, index));
     return texts;
@@ -48,7 +48,7 @@ QStringList column(ClientDataSet* rows, const QString& field)
 
 double number(ClientDataSet* rows, int row, const QString& field)
 {
-    return rows->value(row, rows->rowSet().columnIndex(field)).toDouble();
+    return rows->value(row, rows->columnIndex(field)).toDouble();
 }
 
 } // namespace
