@@ -2,13 +2,16 @@
 //   (a) round trip of a one-row select through the server vs. the engine in-process
 //   (b) opening 100,000 fully filled T_KH_INFO rows: time, client peak RSS, bytes
 //   (c) 1, 4 and 16 clients saving customers as the registers do
-// Usage: qxd-bench [--quick]   (--quick: smaller counts, for trying it out)
+// Usage: qxd-bench [--quick] [--vs-postgres]
+//   --quick: smaller counts, for trying it out
+//   --vs-postgres: the same work side by side with a throwaway PostgreSQL (VsPostgres.cpp)
 #include "bench/BenchOutput.h"
 #include "bench/ConcurrentSaves.h"
 #include "bench/CustomerWork.h"
 #include "bench/ProcessMemory.h"
 #include "bench/ServerProcess.h"
 #include "bench/Stats.h"
+#include "bench/VsPostgres.h"
 
 #include "common/core/Protocol.h"
 #include "common/net/RemoteConnection.h"
@@ -136,6 +139,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const bool quick = app.arguments().contains(QStringLiteral("--quick"));
+    if (app.arguments().contains(QStringLiteral("--vs-postgres")))
+        return runVsPostgres(quick);
     const int rowCount = quick ? 10000 : 100000;
     const int calls = quick ? 200 : 2000;
     const int seconds = quick ? 2 : 10;
