@@ -60,11 +60,21 @@ public:
         out() << "\n| | ours | " << postgresName << " | ours ÷ PostgreSQL |\n|---|---|---|---|\n";
         for (const Comparison& line : m_lines)
             out() << "| " << line.what << " | " << line.ours << " | " << line.postgres << " | "
-                  << (line.ratio < 0 ? QStringLiteral("—") : QString::number(line.ratio, 'f', 2)) << " |\n";
+                  << ratioText(line.ratio) << " |\n";
         out().flush();
     }
 
 private:
+    // Two decimals; two significant digits below 0.1, none from 100 on.
+    static QString ratioText(double ratio)
+    {
+        if (ratio < 0)
+            return QStringLiteral("—");
+        if (ratio < 0.1)
+            return QString::number(ratio, 'g', 2);
+        return QString::number(ratio, 'f', ratio >= 100 ? 0 : 2);
+    }
+
     static QString figure(double value, const QString& unit, int decimals)
     {
         if (value < 0)
@@ -168,6 +178,18 @@ QList<QByteArray> insertParams(const QString& id, int n, const QString& pinyinKe
     return params;
 }
 
+// PostgreSQL's plan of a statement on one line, to tell why a figure is what it is.
+QString planOf(PgConnection& pg, const QByteArray& sql, const QList<QByteArray>& params = {})
+{
+    const PgResult plan = pg.execParams("explain (costs off) " + sql, params);
+    if (!plan)
+        return pg.errorString();
+    QStringList lines;
+    for (int i = 0; i < PQntuples(plan.get()); ++i)
+        lines << QString::fromUtf8(PQgetvalue(plan.get(), i, 0)).trimmed();
+    return lines.join(QStringLiteral(" / "));
+}
+
 void commandOrDie(PgConnection& pg, const QByteArray& sql)
 {
     if (!pg.command(sql))
@@ -260,6 +282,11 @@ void compareWholeTable(
                 die(QStringLiteral("PostgreSQL's column %1 is %2")
                         .arg(c)
                         .arg(QString::fromUtf8(PQfname(result.get(), c))));
+        if (run == 0)
+            out() << "    PostgreSQL's backend after the first open: RssAnon "
+                  << statusKb("RssAnon:", backendPid) / 1024 << " MiB, RssShmem (shared buffers it read) "
+                  << statusKb("RssShmem:", backendPid) / 1024
+                  << " MiB; plan: " << planOf(pg, "select * from T_KH_INFO") << "\n";
         result.reset();
 
         qxd::RowSet rows;
@@ -349,6 +376,7 @@ void compareQuickSearch(
         if (!count)
             die(QStringLiteral("PostgreSQL: %1").arg(pg.errorString()));
         const qint64 matches = QByteArray(PQgetvalue(count.get(), 0, 0)).toLongLong();
+        out() << "    PostgreSQL's plan for \"" << typed << "\": " << planOf(pg, postgresSql, params) << "\n";
         QList<double> oursMs, postgresMs;
         QElapsedTimer timer;
         for (int run = 0; run <= runs; ++run) {
