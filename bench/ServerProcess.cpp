@@ -7,6 +7,9 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 ServerProcess::ServerProcess()
 {
     qxd::InstallationOptions options;
@@ -49,6 +52,9 @@ bool ServerProcess::start()
     env.insert(QStringLiteral("QXD_HOME"), folder());
     m_process.setProcessEnvironment(env);
     m_process.setStandardErrorFile(folder() + QStringLiteral("server.log"));
+    // A benchmark that ends through exit() or a signal runs no destructor: the
+    // server then ends with it instead of holding its port and memory.
+    m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(QStringLiteral(QXD_SERVER_EXE), {});
     if (!m_process.waitForStarted(10000)) {
         m_error = m_process.errorString();

@@ -8,6 +8,8 @@ packages=(
   qt6-translations-l10n libsqlite3-dev libicu-dev libxlsxwriter-dev libfreexl-dev libzip-dev libsodium-dev
   fonts-noto-cjk fonts-wqy-microhei xvfb xauth poppler-utils clang-format
   dpkg-dev desktop-file-utils
+  # For the benchmark only (qxd-bench --vs-postgres); nothing else needs them.
+  postgresql libpq-dev
 )
 missing=()
 for p in "${packages[@]}"; do
