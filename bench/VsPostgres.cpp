@@ -289,19 +289,20 @@ void compareWholeTable(
                   << " MiB; plan: " << planOf(pg, "select * from T_KH_INFO") << "\n";
         result.reset();
 
-        qxd::RowSet rows;
+        // Ours kept as a data set keeps them: the wire bytes, values built on demand.
+        qxd::RowStore rows;
         measure(ours, run == 0, serverPid, [&] {
-            if (!client.open(kComm, QStringLiteral("select * from T_KH_INFO"), rows))
+            if (!client.openStore(kComm, QStringLiteral("select * from T_KH_INFO"), rows))
                 die(client.errorString());
         });
-        if (rows.rows.size() != rowCount || rows.columns.size() != customerColumns().size() + 2)
+        if (rows.rowCount() != rowCount || rows.columns().size() != customerColumns().size() + 2)
             die(QStringLiteral("our server gave %1 rows of %2 columns")
-                    .arg(rows.rows.size())
-                    .arg(rows.columns.size()));
+                    .arg(rows.rowCount())
+                    .arg(rows.columns().size()));
         for (int c = 0; c < customerColumns().size(); ++c)
-            if (rows.columns[c].name.compare(customerColumns()[c], Qt::CaseInsensitive) != 0)
-                die(QStringLiteral("our server's column %1 is %2").arg(c).arg(rows.columns[c].name));
-        rows = {};
+            if (rows.columns()[c].name.compare(customerColumns()[c], Qt::CaseInsensitive) != 0)
+                die(QStringLiteral("our server's column %1 is %2").arg(c).arg(rows.columns()[c].name));
+        rows.clear();
     }
     releaseFreedMemory();
     const Stats oursTime = Stats::of(ours.seconds), postgresTime = Stats::of(postgres.seconds);

@@ -66,32 +66,33 @@ void bigOpen(const ServerProcess& server, int rowCount, int repeats)
     connectOrDie(client, server.port());
     QList<double> seconds;
     qint64 firstBaseKb = 0, firstPeakKb = 0;
-    qxd::RowSet rows;
+    // The rows kept as a data set keeps them: the wire bytes, values built on demand.
+    qxd::RowStore rows;
     for (int run = 0; run < repeats; ++run) {
-        rows = {};
+        rows.clear();
         const qint64 baseKb = statusKb("VmRSS:");
         resetPeakRss();
         QElapsedTimer timer;
         timer.start();
-        if (!client.open(kComm, QStringLiteral("select * from T_KH_INFO"), rows))
+        if (!client.openStore(kComm, QStringLiteral("select * from T_KH_INFO"), rows))
             die(client.errorString());
         seconds.append(double(timer.nsecsElapsed()) / 1e9);
         if (run == 0) {
             firstBaseKb = baseKb;
             firstPeakKb = statusKb("VmHWM:");
         }
-        if (rows.rows.size() < rowCount)
-            die(QStringLiteral("expected %1 rows, got %2").arg(rowCount).arg(rows.rows.size()));
+        if (rows.rowCount() < rowCount)
+            die(QStringLiteral("expected %1 rows, got %2").arg(rowCount).arg(rows.rowCount()));
     }
     // The same encoding the server sends: {id, ok, rows}.
     QCborMap response;
     response.insert(QStringLiteral("id"), 1);
     response.insert(QStringLiteral("ok"), true);
-    response.insert(QStringLiteral("rows"), rows.encode());
-    const qint64 wireBytes = qxd::protocol::encodeFrame(response).size();
     const qint64 heldKb = statusKb("VmRSS:");
     const qint64 serverPeakKb = statusKb("VmHWM:", QString::number(server.processId()));
-    rows = {};
+    response.insert(QStringLiteral("rows"), rows.toRowSet().encode());
+    const qint64 wireBytes = qxd::protocol::encodeFrame(response).size();
+    rows.clear();
 
     const Stats s = Stats::of(seconds);
     out() << "(b) open of " << rowCount << " T_KH_INFO rows, every column filled, " << repeats << " runs\n"

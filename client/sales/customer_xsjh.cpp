@@ -34,7 +34,7 @@ QString vertical(const QString& caption)
     QString text;
     for (const QChar c : caption.trimmed()) {
         if (!text.isEmpty())
-            text += QStringLiteral("\r\r\r");
+            text += QLatin1Char('\n');
         text += c;
     }
     return text;

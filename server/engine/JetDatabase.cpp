@@ -263,15 +263,49 @@ bool JetDatabase::openFile(const QString& path, int flags)
         sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, m_limits.maxValueBytes);
     sqlite3_extended_result_codes(m_db, 1);
     // The first read checks that the file is a database at all.
-    if (!jet::registerFunctions(m_db)
-        || !rawExec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;"
-                    "SELECT count(*) FROM sqlite_master;")) {
+    if (!jet::registerFunctions(m_db) || !setUpJournal()
+        || !rawExec("PRAGMA foreign_keys=ON; SELECT count(*) FROM sqlite_master;")) {
         const QString message = QStringLiteral("无法打开数据库文件 %1：%2").arg(path, m_error);
         close();
         m_error = message;
         return false;
     }
     return true;
+}
+
+bool JetDatabase::setUpJournal()
+{
+    // WAL where the file allows it; then commits are flushed by flushCommits().
+    if (!rawExec("PRAGMA journal_mode=WAL"))
+        return false;
+    m_flushesOwnCommits = hasRow("SELECT 1 FROM pragma_journal_mode WHERE journal_mode = 'wal'");
+    if (!m_flushesOwnCommits)
+        return rawExec("PRAGMA synchronous=FULL");
+    sqlite3_commit_hook(m_db, &JetDatabase::noteCommit, this);
+    return rawExec("PRAGMA synchronous=NORMAL");
+}
+
+int JetDatabase::noteCommit(void* database)
+{
+    static_cast<JetDatabase*>(database)->m_unflushed = true;
+    return 0; // the commit goes ahead
+}
+
+bool JetDatabase::flushCommits()
+{
+    if (!m_unflushed || !m_db)
+        return true;
+    m_unflushed = false;
+    sqlite3_file* wal = nullptr;
+    int rc = sqlite3_file_control(m_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal);
+    if (rc == SQLITE_OK && wal && wal->pMethods)
+        rc = wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL);
+    else if (rc == SQLITE_OK)
+        rc = SQLITE_IOERR_FSYNC; // no WAL to flush: never leave a commit unflushed silently
+    if (rc == SQLITE_OK)
+        return true;
+    return fail(QStringLiteral("数据已提交，但未能写到磁盘上（%1），请检查服务器的磁盘")
+                    .arg(QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 void JetDatabase::setLimits(const Limits& limits)
@@ -425,10 +459,13 @@ bool JetDatabase::rawExec(const char* sql)
     const bool ok = sqlite3_exec(m_db, sql, nullptr, nullptr, &message) == SQLITE_OK;
     announceIfUnlocked();
     if (ok)
-        return true;
+        return flushCommits();
     m_error = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
     sqlite3_free(message);
     syncTransactionState();
+    const QString error = m_error;
+    flushCommits(); // what a script committed before it failed
+    m_error = error;
     return false;
 }
 
@@ -596,6 +633,15 @@ bool JetDatabase::execute(const QString& jetSql, qint64* rowsAffected)
 }
 
 bool JetDatabase::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetEncoder* encoder,
+    qint64* rowsAffected, ResultParts* parts)
+{
+    // The statement has released the write lock (when it committed by itself)
+    // before its commit is flushed.
+    const bool ok = runStatement(jetSql, wantRows, result, encoder, rowsAffected, parts);
+    return flushCommits() && ok;
+}
+
+bool JetDatabase::runStatement(const QString& jetSql, bool wantRows, RowSet* result, RowSetEncoder* encoder,
     qint64* rowsAffected, ResultParts* parts)
 {
     if (!m_db)

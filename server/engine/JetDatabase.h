@@ -108,6 +108,7 @@ private:
     bool run(const QString& jetSql, bool wantRows, RowSet* result, RowSetEncoder* encoder,
         qint64* rowsAffected, ResultParts* parts = nullptr);
     bool rawExec(const char* sql);
+    bool setUpJournal();
     bool hasRow(const char* sql);
     void syncTransactionState();
 
@@ -133,6 +134,16 @@ private:
     qint64 m_busySinceMs = 0;
     static int waitForWriteLock(void* database, int attempt);
     void announceIfUnlocked();
+    // Group commit: a commit is written to the WAL without waiting for the disk
+    // and the write lock is free at once; the connection then flushes the WAL
+    // itself before it reports success, so commits of several connections share
+    // one flush and a reported commit is on disk as with synchronous=FULL.
+    bool m_flushesOwnCommits = false; // the file is in WAL mode
+    bool m_unflushed = false; // a commit since the last flush
+    static int noteCommit(void* database);
+    bool flushCommits();
+    bool runStatement(const QString& jetSql, bool wantRows, RowSet* result, RowSetEncoder* encoder,
+        qint64* rowsAffected, ResultParts* parts);
 };
 
 } // namespace qxd
