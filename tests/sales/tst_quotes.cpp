@@ -1,7 +1,8 @@
 // Price quotes on a real server: a quote through the entry template (new with
 // the pickers and the key filters, save, modify, print, delete) with its daily
 // numbers and log rows, and the quote opened from a contact record, whose
-// failed save keeps the typed quote on screen, also over the open register.
+// failed save keeps the typed quote on screen and which prints as stored,
+// also over the open register.
 #include "client/customers/CustomerLaiWang.h"
 #include "client/customers/CustomerPages.h"
 #include "client/customers/CustomerXinXi.h"
@@ -166,6 +167,15 @@ private Q_SLOTS:
             QVERIFY(quote->card()->state() == RecordState::Modify);
             QCOMPARE(quote->quoteNumber(), *saved);
             QCOMPARE(quote->EditPrice->text(), QStringLiteral("88"));
+            // Printed as stored; a changed quote is saved first.
+            quote->EditPrice->setText(QStringLiteral("90"));
+            click(quote->ToolBtnPrint);
+            QCOMPARE(Dialogs::lastShown().text, QStringLiteral("报价单已修改，请先保存再打印"));
+            quote->EditPrice->setText(QStringLiteral("88"));
+            click(quote->ToolBtnPrint);
+            const auto printed = ReportRunner::lastPreview();
+            QVERIFY(printed.report.body.contains(*saved));
+            QVERIFY(printed.report.body.contains(QStringLiteral("88.00")));
             Dialogs::setNextAnswer(QMessageBox::Ok);
             click(quote->ToolBtnCancel); // given up: the form closes, nothing saved
             QVERIFY(!quote->isVisible());
