@@ -510,7 +510,7 @@ QString TFrmCustomerXinXi::kindCondition() const
 
 QString TFrmCustomerXinXi::browseQuery() const
 {
-    return m_card->browseSet()->commandText();
+    return m_card->statement();
 }
 
 void TFrmCustomerXinXi::showRecord()

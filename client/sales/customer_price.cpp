@@ -48,9 +48,21 @@ Tfrmcustomer_price::Tfrmcustomer_price(QWidget* parent, const QString& quoteNumb
     ToolBar1->setButtonVisible(ToolBtnIn, false);
     buildFields();
 
+    // The stored quote prints, also while it is open for modifying (from a
+    // contact record the form closes after saving); unsaved changes never do.
     setPrintTemplate(QStringLiteral("customer_price.fr3"), [this](ReportRunner& report) {
+        if (card()->state() == RecordState::New)
+            return false;
+        if (card()->state() == RecordState::Modify && entryValues() != m_shownValues) {
+            Dialogs::information(this, QStringLiteral("报价单已修改，请先保存再打印"));
+            return false;
+        }
         report.setDataSet(browseSet());
         return true;
+    });
+    connect(card(), &RecordCard::stateChanged, this, [this](RecordState state) {
+        if (state == RecordState::Modify)
+            ToolBtnPrint->setEnabled(true);
     });
     connect(card(), &RecordCard::saved, this, [this](RecordOperation operation) {
         if (operation == RecordOperation::Delete)
@@ -262,6 +274,16 @@ void Tfrmcustomer_price::ShowRecord()
     MemoRemark->setPlainText(text("N_REMARK"));
     setStatusText(0, QStringLiteral("制单人:") + text("N_REG_NAME"));
     setStatusText(1, QStringLiteral("制单日期:") + text("D_DATE"));
+    m_shownValues = entryValues();
+}
+
+QStringList Tfrmcustomer_price::entryValues() const
+{
+    QStringList values { DatePrice->dateText(), MemoRemark->toPlainText() };
+    for (const LabeledEdit* edit : { EditCustomerNum, EditCustomerName, EditProductNum, EditProductName,
+             EditSize, EditType, EditUnit, EditNumber, EditPrice })
+        values << edit->text();
+    return values;
 }
 
 void Tfrmcustomer_price::ClearForm()

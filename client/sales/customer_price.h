@@ -69,8 +69,11 @@ private:
     void chooseCustomer();
     void chooseProduct();
     void setEntryEnabled(bool editing);
+    // What the entry controls hold, to tell a changed quote from the shown one.
+    QStringList entryValues() const;
 
     QString m_number; // N_PJ_ID
+    QStringList m_shownValues; // entryValues() as the stored quote was shown
     QString m_savedNumber;
     bool m_closesAfterSave = false;
 };

@@ -110,12 +110,16 @@ bool RecordCard::hasRecord() const
 
 bool RecordCard::open(const QString& sql, const QString& key)
 {
-    m_browse->setCommandText(sql);
+    m_statement = sql;
     return reload(key);
 }
 
 bool RecordCard::reload(const QString& key)
 {
+    // The browse set is shared: a form opened over this one (the quote over a
+    // register) may have left it on a statement of its own.
+    if (!m_statement.isEmpty())
+        m_browse->setCommandText(m_statement);
     const bool loaded = RunShowingFailure(m_form, m_texts.loadFailure, [&] {
         OpenSQLText(*m_browse, m_browse->commandText());
         locate(key);

@@ -141,9 +141,11 @@ public:
     // first row (or the row with `key`) in the browse state. False after
     // telling the user when the server refuses.
     bool open(const QString& sql, const QString& key = {});
-    // Reloads the browse set with its statement and shows the row with `key`
-    // (the first row when it is gone).
+    // Reloads the browse set with the card's statement and shows the row with
+    // `key` (the first row when it is gone).
     bool reload(const QString& key = {});
+    // The statement the card last opened its browse set with.
+    QString statement() const { return m_statement; }
 
     // The button actions; each can also be called directly.
     void first();
@@ -187,6 +189,7 @@ private:
     RecordButtons m_buttons;
     RecordCardTexts m_texts;
     RecordState m_state = RecordState::Browse;
+    QString m_statement;
 };
 
 } // namespace qxd

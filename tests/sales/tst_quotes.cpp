@@ -1,7 +1,11 @@
 // Price quotes on a real server: a quote through the entry template (new with
 // the pickers and the key filters, save, modify, print, delete) with its daily
 // numbers and log rows, and the quote opened from a contact record, whose
-// failed save keeps the typed quote on screen.
+// failed save keeps the typed quote on screen and which prints as stored,
+// also over the open register.
+#include "client/customers/CustomerLaiWang.h"
+#include "client/customers/CustomerPages.h"
+#include "client/customers/CustomerXinXi.h"
 #include "client/customers/PriceQuoteLink.h"
 #include "client/sales/customer_price.h"
 #include "client/sales/select_Product2.h"
@@ -14,11 +18,13 @@
 #include "tests/support/ModalSteps.h"
 #include "tests/support/UserInput.h"
 
+#include <QCheckBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 
 using namespace qxd;
@@ -161,6 +167,15 @@ private Q_SLOTS:
             QVERIFY(quote->card()->state() == RecordState::Modify);
             QCOMPARE(quote->quoteNumber(), *saved);
             QCOMPARE(quote->EditPrice->text(), QStringLiteral("88"));
+            // Printed as stored; a changed quote is saved first.
+            quote->EditPrice->setText(QStringLiteral("90"));
+            click(quote->ToolBtnPrint);
+            QCOMPARE(Dialogs::lastShown().text, QStringLiteral("报价单已修改，请先保存再打印"));
+            quote->EditPrice->setText(QStringLiteral("88"));
+            click(quote->ToolBtnPrint);
+            const auto printed = ReportRunner::lastPreview();
+            QVERIFY(printed.report.body.contains(*saved));
+            QVERIFY(printed.report.body.contains(QStringLiteral("88.00")));
             Dialogs::setNextAnswer(QMessageBox::Ok);
             click(quote->ToolBtnCancel); // given up: the form closes, nothing saved
             QVERIFY(!quote->isVisible());
@@ -168,6 +183,55 @@ private Q_SLOTS:
         });
         QVERIFY(!openPriceQuote(nullptr, *saved).has_value());
         QVERIFY(checked);
+    }
+
+    // The quote form borrows the register's browse set: over the open register
+    // a new "客户报价" record gets its quote linked, the register stays on its
+    // customer, and "详细信息" opens that same quote again.
+    void quoteFromTheRegistersContactRecord()
+    {
+        QVERIFY(m_firm.run(QStringLiteral("delete from T_KH_TOCH")));
+        const QString firm = QString::fromLatin1(DealsFixture::kFirm);
+        TFrmCustomerXinXi customers(nullptr, firm);
+        customers.show();
+        CustomerPages* pages = customers.PageControl1;
+        pages->setCurrentWidget(pages->TabSheet3);
+
+        QString quoted;
+        whenModal<Tfrmcustomer_price>([&](Tfrmcustomer_price* quote) {
+            pickService(QStringLiteral("S3"));
+            click(quote->BtnProductNum);
+            quote->EditPrice->setText(QStringLiteral("66"));
+            quoted = quote->quoteNumber();
+            click(quote->ToolBtnSave);
+        });
+        whenModal<TFrmCustomerLaiWang>([](TFrmCustomerLaiWang* record) {
+            click(record->RadioButton4);
+            click(record->CheckBox1);
+            click(record->BtnSave);
+        });
+        click(pages->ToolButtonNewLaiWang);
+        QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::lastShown().text));
+        QVERIFY(!quoted.isEmpty());
+        QCOMPARE(value(QStringLiteral("select N_TYPE || '|' || N_XQ from T_KH_TOCH")),
+            QStringLiteral("客户报价|") + quoted);
+        QCOMPARE(customers.customerKey(), firm);
+        QCOMPARE(customers.card()->browseSet()->FieldByName(QStringLiteral("N_ID")).AsString(), firm);
+        QCOMPARE(pages->ADOQueryLaiWang->RecordCount(), 1);
+
+        QString reopened;
+        insideModal<TFrmCustomerLaiWang>([&](TFrmCustomerLaiWang* record) {
+            insideModal<Tfrmcustomer_price>([&](Tfrmcustomer_price* quote) {
+                QVERIFY(quote->card()->state() == RecordState::Modify);
+                reopened = quote->quoteNumber();
+                QCOMPARE(quote->EditPrice->text(), QStringLiteral("66"));
+            });
+            click(record->Button1);
+        });
+        click(pages->ToolButtonModLaiWang);
+        QCOMPARE(reopened, quoted);
+        QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(Dialogs::lastShown().text));
+        QCOMPARE(customers.card()->browseSet()->FieldByName(QStringLiteral("N_ID")).AsString(), firm);
     }
 };
 
