@@ -350,7 +350,8 @@ void compareKeyLookup(
 }
 
 // The register's quick search for a text of three characters or more: ours
-// with the statement the register sends (FTS5 trigram index), PostgreSQL with
+// with the statements the register sends (a probe of the FTS5 trigram index,
+// then the search through the index or in key order), PostgreSQL with
 // ILIKE over a pg_trgm GIN index on the same joined column. At most 200 keys
 // in key order on both; the first call of each is not counted.
 void compareQuickSearch(
@@ -363,8 +364,21 @@ void compareQuickSearch(
     const int runs = 7;
     for (const QString& typed : { QStringLiteral("有限公司"), QStringLiteral("简称4242"),
              QStringLiteral("KHCODE777"), QStringLiteral("zzzz") }) {
-        const QString oursSql = QStringLiteral("select top 200 N_ID from T_KH_INFO where %1 order by N_ID")
-                                    .arg(qxd::customerRegisterSearchCondition(typed));
+        // As the register does it: one probe of the index picks the path.
+        const auto oursSearch = [&](qxd::RowSet& rows) {
+            qxd::SearchPath path = qxd::SearchPath::Index;
+            const QString probe = qxd::customerSearchIndexProbe(typed);
+            if (!probe.isEmpty()) {
+                if (!client.open(kComm, probe, rows))
+                    return false;
+                if (rows.rows.value(0).value(0).toLongLong() >= qxd::kSearchIndexProbeLimit)
+                    path = qxd::SearchPath::Scan;
+            }
+            return client.open(kComm,
+                QStringLiteral("select top 200 N_ID from T_KH_INFO where %1 order by N_ID")
+                    .arg(qxd::customerRegisterSearchCondition(typed, path)),
+                rows);
+        };
         QString pattern = typed;
         pattern.replace(u'\\', QStringLiteral("\\\\"))
             .replace(u'%', QStringLiteral("\\%"))
@@ -383,7 +397,7 @@ void compareQuickSearch(
         for (int run = 0; run <= runs; ++run) {
             qxd::RowSet rows;
             timer.start();
-            if (!client.open(kComm, oursSql, rows))
+            if (!oursSearch(rows))
                 die(client.errorString());
             const double oursTook = double(timer.nsecsElapsed()) / 1e6;
             timer.start();

@@ -66,7 +66,26 @@ QString customerSearchCondition(const QString& typed)
     return anyOf(terms);
 }
 
-QString customerRegisterSearchCondition(const QString& typed)
+namespace {
+// Three characters or more, none of them a pattern character: texts the
+// trigram index finds.
+bool indexServes(const QString& text)
+{
+    static const QRegularExpression patternCharacter(QStringLiteral("[%_\\\\]"));
+    return text.toUcs4().size() >= 3 && !text.contains(patternCharacter);
+}
+} // namespace
+
+QString customerSearchIndexProbe(const QString& typed)
+{
+    const QString text = typed.trimmed();
+    if (!indexServes(text))
+        return {};
+    return QStringLiteral("select count(*) as N from (select top %1 rowid from T_KH_INFO_FTS where %2)")
+        .arg(QString::number(kSearchIndexProbeLimit), containsTerm(QStringLiteral("N_SEARCH"), text));
+}
+
+QString customerRegisterSearchCondition(const QString& typed, SearchPath path)
 {
     const QString text = typed.trimmed();
     if (text.isEmpty())
@@ -82,11 +101,9 @@ QString customerRegisterSearchCondition(const QString& typed)
     const QString joined = containsTerm(QStringLiteral("N_SEARCH"), text);
     if (!samePattern)
         return anyOf({ joined, pinyinTerm(text) });
-    // Three characters or more, none of them a pattern character: the trigram
-    // index finds the candidates, the LIKE on the row keeps exactly the
-    // matches it always had.
-    static const QRegularExpression patternCharacter(QStringLiteral("[%_\\\\]"));
-    if (text.toUcs4().size() >= 3 && !text.contains(patternCharacter))
+    // The trigram index finds the candidates, the LIKE on the row keeps
+    // exactly the matches it always had.
+    if (path == SearchPath::Index && indexServes(text))
         return QStringLiteral("(T_KH_INFO.rowid in (select rowid from T_KH_INFO_FTS where %1) and %1)")
             .arg(joined);
     return joined;

@@ -13,10 +13,24 @@ namespace qxd {
 // the pattern.
 QString customerSearchCondition(const QString& typed);
 
+// How the register's quick search reaches the matching customers: through
+// the trigram index over N_SEARCH (fast when few customers hold the text), or
+// by reading the customers in key order until enough match (fast when many do).
+enum class SearchPath { Index, Scan };
+
 // The register's quick search: the code, names, contact, source, stage, state
 // and level (all in N_SEARCH, kept by the database) or the pinyin of the
-// names contain the typed text. Empty when nothing was typed.
-QString customerRegisterSearchCondition(const QString& typed);
+// names contain the typed text. Empty when nothing was typed. The index is
+// used only for texts it can serve (three characters or more, no pattern
+// characters); the rows found are the same on either path.
+QString customerRegisterSearchCondition(const QString& typed, SearchPath path = SearchPath::Index);
+
+// Customers that the index finds for `typed`, counted up to this many, tell
+// the two paths apart: fewer go through the index.
+constexpr int kSearchIndexProbeLimit = 1000;
+// The statement that counts them (one column, one row); empty when the index
+// cannot serve the text.
+QString customerSearchIndexProbe(const QString& typed);
 
 // The same for any columns, without the pinyin key: true when one of
 // `columns` contains the typed text. Empty when nothing was typed.

@@ -864,9 +864,29 @@ QString TFrmCustomerXinXi::searchQuery(const QString& typed, const QString& colu
 {
     QString where = kindCondition();
     if (!typed.trimmed().isEmpty()) // blanks alone are no condition
-        where += QStringLiteral(" and (%1)").arg(customerRegisterSearchCondition(typed));
+        where += QStringLiteral(" and (%1)").arg(searchCondition(typed));
     return QStringLiteral("select top %1 %2 from T_KH_INFO where %3 order by N_ID")
         .arg(QString::number(kSearchLimit), columns, where);
+}
+
+QString TFrmCustomerXinXi::searchCondition(const QString& typed) const
+{
+    const QString text = typed.trimmed();
+    if (text != m_probedText) {
+        m_probedText = text;
+        m_probedPath = SearchPath::Index;
+        const QString probe = customerSearchIndexProbe(text);
+        if (!probe.isEmpty()) {
+            try {
+                OpenSQLText(*frmDataModule->ADOQryComm2, probe);
+                if (frmDataModule->ADOQryComm2->Fields(0).AsInteger() >= kSearchIndexProbeLimit)
+                    m_probedPath = SearchPath::Scan;
+            } catch (const DataError&) {
+                // The index path finds the same rows; only the choice is lost.
+            }
+        }
+    }
+    return customerRegisterSearchCondition(text, m_probedPath);
 }
 
 // Whether a customer after the last one found matches too: one short probe
@@ -879,7 +899,7 @@ bool TFrmCustomerXinXi::moreMatchesAfter(const QString& typed, const ClientDataS
     const QString lastKey = found.value(found.RecordCount() - 1, keyColumn).toString();
     QString where = kindCondition() + QStringLiteral(" and N_ID > ") + sqlQuote(lastKey);
     if (!typed.trimmed().isEmpty()) // blanks alone are no condition
-        where += QStringLiteral(" and (%1)").arg(customerRegisterSearchCondition(typed));
+        where += QStringLiteral(" and (%1)").arg(searchCondition(typed));
     try {
         OpenSQLText(
             *frmDataModule->ADOQryComm2, QStringLiteral("select top 1 N_ID from T_KH_INFO where ") + where);

@@ -9,6 +9,7 @@
 // key. Searches ask the server for at most kSearchLimit matches.
 //
 //     TFrmCustomerXinXi::openOn(this, customerKey);       // modal, on that customer
+#include "client/customers/CustomerSearch.h"
 #include "common/kit/RecordCard.h"
 
 #include <QDialog>
@@ -187,6 +188,11 @@ private:
 
     QString kindCondition() const;
     bool moreMatchesAfter(const QString& typed, const ClientDataSet& found);
+    // The quick search's condition for `typed`, on the path that suits it
+    // (one probe of the index per text typed, kept for the next statements).
+    QString searchCondition(const QString& typed) const;
+    mutable QString m_probedText;
+    mutable SearchPath m_probedPath = SearchPath::Index;
     bool checkRequired();
     bool askLostReason();
     bool confirmNotDuplicate();

@@ -217,11 +217,22 @@ TKHGL_FWQ::TKHGL_FWQ(ServerState* state)
 {
     // Every statement a workstation sends runs under the server's limits.
     const JetDatabase::Limits limits = statementLimitsFromIni(state->programFolder());
-    for (JetDatabase* connection : { &ADOConnectionComm, &ADOConnectionBase, &m_logReader }) {
+    for (JetDatabase* connection : { &ADOConnectionComm, &ADOConnectionBase, &m_logConnection }) {
         connection->setLimits(limits);
         connection->setGuarded(true);
         connection->setInterruptCheck([this] { return interruptReason(); });
     }
+    m_logConnection.setDeferredFlush(true); // see flushLogOutsideTransactions()
+}
+
+bool TKHGL_FWQ::flushLogOutsideTransactions()
+{
+    if (ADOConnectionComm.transactionWanted() || ADOConnectionBase.transactionWanted())
+        return true;
+    if (m_logConnection.flushDeferredCommits())
+        return true;
+    m_error = m_logConnection.errorString();
+    return false;
 }
 
 QString TKHGL_FWQ::interruptReason() const
@@ -320,25 +331,30 @@ bool TKHGL_FWQ::runOnProvider(const QString& provider, const QString& sql, bool 
     qint64* affected, JetDatabase::ResultParts* parts)
 {
     if (provider == kProviderLog) {
-        if (!wantRows)
-            return m_state->logExecute(sql, affected, &m_error);
-        // Reads go through this object's own connection: with the log in WAL
-        // mode a long read holds no one's writes.
-        if (!m_logReader.isOpen() && !m_logReader.open(logDatabasePath(m_state->programFolder()))) {
+        // The log goes through this object's own connection: with the log in
+        // WAL mode a long read holds no one's writes, and a write made inside
+        // a transaction of the account set is flushed to disk with the
+        // transaction's end, not while the account set's write lock is held.
+        if (!m_logConnection.isOpen() && !m_logConnection.open(logDatabasePath(m_state->programFolder()))) {
+            if (!wantRows)
+                return m_state->logExecute(sql, affected, &m_error);
             RowSet shared;
             if (!m_state->logQuery(sql, shared, &m_error))
                 return false;
             *rows = shared.encode();
             return true;
         }
-        const bool read = m_logReader.queryEncoded(sql, *rows, parts);
-        if (m_logReader.rollBackStrayTransaction()) {
+        const bool done = wantRows ? m_logConnection.queryEncoded(sql, *rows, parts)
+                                   : m_logConnection.execute(sql, affected);
+        if (m_logConnection.rollBackStrayTransaction()) {
             m_error = QStringLiteral("操作日志的每条语句各自提交，不能在其中开始事务");
             return false;
         }
-        if (!read)
-            m_error = m_logReader.errorString();
-        return read;
+        if (!done) {
+            m_error = m_logConnection.errorString();
+            return false;
+        }
+        return flushLogOutsideTransactions();
     }
     JetDatabase* connection = provider == kProviderComm ? &ADOConnectionComm
         : provider == kProviderBase                     ? &ADOConnectionBase
@@ -433,7 +449,8 @@ bool TKHGL_FWQ::transactionWord(JetDatabase& connection, const QString& word)
     else if (word == QLatin1String("RollbackTrans"))
         ok = connection.rollbackTrans();
     // Any other word, also in another letter case, does nothing.
-    return ok || failWith(connection);
+    ok = ok || failWith(connection);
+    return flushLogOutsideTransactions() && ok;
 }
 
 bool TKHGL_FWQ::SetZT(const QString& ID)

@@ -94,7 +94,10 @@ private:
     JetDatabase ADOConnectionComm; // DataSetProvider1: the account set chosen by SetZT
     JetDatabase ADOConnectionBase; // DataSetProviderBase: open from ConnectBaseZT to FreeBaseZT
     std::function<bool(const QCborMap&)> m_partSender;
-    JetDatabase m_logReader; // this workstation's reads of the log, so they never stall others' log writes
+    JetDatabase m_logConnection; // this workstation's reads and writes of the log
+    // Flushes the log rows written meanwhile, unless a transaction of an account
+    // set is still open (its end flushes them). False with m_error set.
+    bool flushLogOutsideTransactions();
     DocumentStore m_documents; // on ADOConnectionComm
     QString m_error;
     std::optional<LoginSession> m_session;

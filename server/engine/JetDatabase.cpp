@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qxd {
@@ -291,9 +292,17 @@ int JetDatabase::noteCommit(void* database)
     return 0; // the commit goes ahead
 }
 
+bool JetDatabase::flushDeferredCommits()
+{
+    const bool deferred = std::exchange(m_deferFlush, false);
+    const bool flushed = flushCommits();
+    m_deferFlush = deferred;
+    return flushed;
+}
+
 bool JetDatabase::flushCommits()
 {
-    if (!m_unflushed || !m_db)
+    if (!m_unflushed || !m_db || m_deferFlush)
         return true;
     m_unflushed = false;
     sqlite3_file* wal = nullptr;

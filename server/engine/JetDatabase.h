@@ -67,6 +67,11 @@ public:
     bool commitTrans();
     bool rollbackTrans();
     bool transactionWanted() const { return m_wanted; }
+    // Commits are flushed to disk before a call that made one returns; with
+    // deferred flushing they wait for flushDeferredCommits() (a log written
+    // inside another connection's transaction is flushed when that ends).
+    void setDeferredFlush(bool deferred) { m_deferFlush = deferred; }
+    bool flushDeferredCommits();
     bool transactionActive() const { return m_active; }
     // Rolls back a transaction that a statement's own BEGIN left open (not one
     // of beginTrans()); true when there was one.
@@ -140,6 +145,7 @@ private:
     // one flush and a reported commit is on disk as with synchronous=FULL.
     bool m_flushesOwnCommits = false; // the file is in WAL mode
     bool m_unflushed = false; // a commit since the last flush
+    bool m_deferFlush = false;
     static int noteCommit(void* database);
     bool flushCommits();
     bool runStatement(const QString& jetSql, bool wantRows, RowSet* result, RowSetEncoder* encoder,

@@ -419,17 +419,30 @@ private Q_SLOTS:
         QVERIFY(!form.searchHasMore());
     }
 
-    // More matches than a search lists: the first ones in key order, and a hint.
+    // More matches than a search lists: the first ones in key order, and a
+    // hint; the same whether the index finds them or, when very many
+    // customers hold the text, the customers are read in key order.
+    void searchSaysWhenThereAreMore_data()
+    {
+        QTest::addColumn<int>("customers");
+        QTest::newRow("through the index") << TFrmCustomerXinXi::kSearchLimit + 1;
+        QTest::newRow("in key order") << kSearchIndexProbeLimit + 1;
+    }
     void searchSaysWhenThereAreMore()
     {
-        for (int i = 1; i <= TFrmCustomerXinXi::kSearchLimit + 1; ++i)
+        QFETCH(int, customers);
+        for (int i = 1; i <= customers; ++i)
             addCustomer(QStringLiteral("KH9%1").arg(i, 7, 10, QLatin1Char('0')), corporate(),
                 QStringLiteral("杭州%1").arg(i), QStringLiteral("杭州公司%1").arg(i));
         TFrmCustomerXinXi form;
-        form.searchNow(QStringLiteral("hangzhou"));
-        QCOMPARE(browseKeys(form).size(), TFrmCustomerXinXi::kSearchLimit);
-        QCOMPARE(browseKeys(form).first(), QStringLiteral("KH90000001"));
-        QVERIFY(form.searchHasMore());
+        QStringList firstKeys;
+        for (int i = 1; i <= TFrmCustomerXinXi::kSearchLimit; ++i)
+            firstKeys << QStringLiteral("KH9%1").arg(i, 7, 10, QLatin1Char('0'));
+        for (const QString& typed : { QStringLiteral("杭州公司"), QStringLiteral("hangzhou") }) {
+            form.searchNow(typed);
+            QCOMPARE(browseKeys(form), firstKeys);
+            QVERIFY(form.searchHasMore());
+        }
         QVERIFY(!form.LabelQryMore->text().isEmpty());
         form.searchNow(QStringLiteral("杭州201"));
         QCOMPARE(browseKeys(form), QStringList { QStringLiteral("KH90000201") });
