@@ -103,7 +103,7 @@ QList<MainEntry> clientEntries()
             opens<TFrmCustomerSaleStat>() },
         { QStringLiteral("NReceivables"), stat, QStringLiteral("应收账款"), P::Stat, QStringLiteral("icon_receivable"), {},
             opens<TFrmCustomerYingShou>() },
-        { QStringLiteral("NSalesFunnel"), stat, QStringLiteral("销售漏斗"), P::None, {}, {},
+        { QStringLiteral("NSalesFunnel"), stat, QStringLiteral("销售漏斗"), P::Stat, QStringLiteral("icon_funnel"), {},
             opens<TfrmSalesFunnel>() },
         { QStringLiteral("NCustomerTypeSet"), settings, QStringLiteral("基础设置"), P::Set, QStringLiteral("icon_dictionary"),
             {}, opens<TFrmCustome_set>() },

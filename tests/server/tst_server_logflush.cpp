@@ -44,7 +44,8 @@ void TestServerLogFlush::logRowsReachTheDiskWithTheirTransaction()
     QVERIFY(walFlushes(log) > before);
 
     QXD_VERIFY_OK(sting("BeginTrans"), client);
-    QXD_VERIFY_OK(client.exec(kComm, QStringLiteral("insert into DH(tableName, dh) values('flush', '1')")), client);
+    QXD_VERIFY_OK(
+        client.exec(kComm, QStringLiteral("insert into DH(tableName, dh) values('flush', '1')")), client);
     before = walFlushes(log);
     const int bookBefore = walFlushes(book);
     QXD_VERIFY_OK(logRow("inside"), client);
@@ -60,8 +61,9 @@ void TestServerLogFlush::logRowsReachTheDiskWithTheirTransaction()
     QCOMPARE(walFlushes(log), before);
     QXD_VERIFY_OK(sting("RollbackTrans"), client);
     QVERIFY(walFlushes(log) > before);
-    QCOMPARE(qxd::test::countOf(client, kLog, QStringLiteral("select count(*) from LogFile where Remark in "
-                                                            "('alone', 'inside', 'rolled back')")),
+    QCOMPARE(qxd::test::countOf(client, kLog,
+                 QStringLiteral("select count(*) from LogFile where Remark in "
+                                "('alone', 'inside', 'rolled back')")),
         3);
 }
 
