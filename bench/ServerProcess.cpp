@@ -3,6 +3,7 @@
 #include "common/net/RemoteConnection.h"
 #include "server/engine/DataFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <QThread>
@@ -10,13 +11,22 @@
 #include <csignal>
 #include <sys/prctl.h>
 
-ServerProcess::ServerProcess()
+ServerProcess::ServerProcess(const QString& keptFolder)
 {
+    if (!keptFolder.isEmpty()) {
+        const QDir kept(keptFolder);
+        if (!QDir().mkpath(keptFolder) || !kept.isEmpty()) {
+            m_error = QStringLiteral("%1 is not a new or empty folder").arg(keptFolder);
+            return;
+        }
+        m_kept = kept.absolutePath();
+        m_dir.remove();
+    }
     qxd::InstallationOptions options;
     options.accountSetName = QStringLiteral("基准测试");
     options.userName = QStringLiteral("admin");
     options.password = QStringLiteral("530726");
-    if (!m_dir.isValid()) {
+    if (m_kept.isEmpty() && !m_dir.isValid()) {
         m_error = QStringLiteral("cannot create a temporary folder");
         return;
     }
