@@ -180,6 +180,7 @@ int main(int argc, char* argv[])
             QStringLiteral("客户联系查询: this month"), [&] { button(&form, "ToolBtnQry")->click(); });
         form.DBDateTimeEditEh1->setBlank();
         form.DBDateTimeEditEh2->setBlank();
+        form.ComboBox1->setCurrentText(QStringLiteral("全部")); // not the first 20
         bench.measure(
             QStringLiteral("客户联系查询: every record"), [&] { button(&form, "ToolBtnQry")->click(); });
     }
