@@ -342,7 +342,10 @@ void ChartPanel::drawPie(const QStringList& labels, const QList<double>& values)
         for (int i = 0; i < values.size(); ++i)
             if (!small.contains(i))
                 bySize << i;
-        std::stable_sort(bySize.begin(), bySize.end(), [&](int a, int b) { return values[a] < values[b]; });
+        // Smallest first; of equal slices the later ones first, so that a
+        // ranking with ties keeps its head named.
+        std::sort(bySize.begin(), bySize.end(),
+            [&](int a, int b) { return values[a] < values[b] || (values[a] == values[b] && a > b); });
         const qsizetype named = legendLines - 1;
         small << bySize.mid(0, bySize.size() - named);
     }
