@@ -4,6 +4,7 @@
 #include "server/engine/DataFolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QThread>
@@ -70,7 +71,10 @@ bool ServerProcess::start()
         m_error = m_process.errorString();
         return false;
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    // On a busy machine a server may take well over ten seconds to listen.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 60000) {
         qxd::RemoteConnection probe;
         if (probe.connectToServer(QStringLiteral("127.0.0.1"), m_port, 1000))
             return true;
@@ -78,6 +82,9 @@ bool ServerProcess::start()
             break;
         QThread::msleep(100);
     }
-    m_error = QStringLiteral("the server did not start on port %1").arg(m_port);
+    QFile log(folder() + QStringLiteral("server.log"));
+    const QString said
+        = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).trimmed() : QString();
+    m_error = QStringLiteral("the server did not start on port %1 (%2)").arg(m_port).arg(said);
     return false;
 }
