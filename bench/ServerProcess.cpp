@@ -3,6 +3,8 @@
 #include "common/net/RemoteConnection.h"
 #include "server/engine/DataFolder.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QThread>
@@ -10,13 +12,22 @@
 #include <csignal>
 #include <sys/prctl.h>
 
-ServerProcess::ServerProcess()
+ServerProcess::ServerProcess(const QString& keptFolder)
 {
+    if (!keptFolder.isEmpty()) {
+        const QDir kept(keptFolder);
+        if (!QDir().mkpath(keptFolder) || !kept.isEmpty()) {
+            m_error = QStringLiteral("%1 is not a new or empty folder").arg(keptFolder);
+            return;
+        }
+        m_kept = kept.absolutePath();
+        m_dir.remove();
+    }
     qxd::InstallationOptions options;
     options.accountSetName = QStringLiteral("基准测试");
     options.userName = QStringLiteral("admin");
     options.password = QStringLiteral("530726");
-    if (!m_dir.isValid()) {
+    if (m_kept.isEmpty() && !m_dir.isValid()) {
         m_error = QStringLiteral("cannot create a temporary folder");
         return;
     }
@@ -60,7 +71,10 @@ bool ServerProcess::start()
         m_error = m_process.errorString();
         return false;
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    // On a busy machine a server may take well over ten seconds to listen.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 60000) {
         qxd::RemoteConnection probe;
         if (probe.connectToServer(QStringLiteral("127.0.0.1"), m_port, 1000))
             return true;
@@ -68,6 +82,9 @@ bool ServerProcess::start()
             break;
         QThread::msleep(100);
     }
-    m_error = QStringLiteral("the server did not start on port %1").arg(m_port);
+    QFile log(folder() + QStringLiteral("server.log"));
+    const QString said
+        = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).trimmed() : QString();
+    m_error = QStringLiteral("the server did not start on port %1 (%2)").arg(m_port).arg(said);
     return false;
 }

@@ -6,12 +6,15 @@
 // free loopback port, so that the figures of this process are the client's own.
 class ServerProcess {
 public:
-    ServerProcess(); // creates the installation; the server is not started yet
+    // Creates the installation (the server is not started yet): in a temporary
+    // folder removed at the end, or in `keptFolder` (new or empty), left there
+    // so that a server and a client can be started on it afterwards.
+    explicit ServerProcess(const QString& keptFolder = {});
     ~ServerProcess();
 
     bool isValid() const { return m_error.isEmpty(); }
     QString errorString() const { return m_error; }
-    QString folder() const { return m_dir.path() + u'/'; }
+    QString folder() const { return (m_kept.isEmpty() ? m_dir.path() : m_kept) + u'/'; }
     quint16 port() const { return m_port; }
     qint64 processId() const { return m_process.processId(); }
 
@@ -20,6 +23,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_kept;
     QProcess m_process;
     quint16 m_port = 0;
     QString m_error;

@@ -1,11 +1,12 @@
-// qxd-bench-history [--customers N] [--sales N] [--lines N] [--runs N]
+// qxd-bench-history [--customers N] [--sales N] [--lines N] [--runs N] [--keep DIR]
 //
 // Builds a firm with a real history (default 100,000 customers, 300,000 sales,
 // 1,000,000 sale lines, 300,000 contact records) and drives the real query and
 // statistics forms over a real server: each action is timed from the click to
 // the filled grids and charts. Beside it, the statements the action sent are
 // run by the engine in-process on the same file as the reference, so the
-// figures read as ratios on a noisy machine.
+// figures read as ratios on a noisy machine. With --keep, the installation with
+// the firm stays in DIR for a server and a client started by hand afterwards.
 #include "bench/BenchOutput.h"
 #include "bench/ServerProcess.h"
 #include "bench/Stats.h"
@@ -100,7 +101,10 @@ int main(int argc, char* argv[])
         QStringLiteral("lines"), QStringLiteral("sale lines"), QStringLiteral("N"));
     const QCommandLineOption runs(
         QStringLiteral("runs"), QStringLiteral("runs per action"), QStringLiteral("N"));
-    options.addOptions({ customers, sales, lines, runs });
+    const QCommandLineOption keep(QStringLiteral("keep"),
+        QStringLiteral("build the installation in DIR (new or empty) and leave it there"),
+        QStringLiteral("DIR"));
+    options.addOptions({ customers, sales, lines, runs, keep });
     options.process(app);
 
     FirmHistory firm;
@@ -112,7 +116,7 @@ int main(int argc, char* argv[])
         firm.lines = options.value(lines).toInt();
     firm.contacts = firm.sales;
 
-    ServerProcess server;
+    ServerProcess server(options.value(keep));
     if (!server.isValid())
         die(server.errorString());
     const QString path = accountSetPath(server.folder(), QStringLiteral("1"));
@@ -176,6 +180,7 @@ int main(int argc, char* argv[])
             QStringLiteral("客户联系查询: this month"), [&] { button(&form, "ToolBtnQry")->click(); });
         form.DBDateTimeEditEh1->setBlank();
         form.DBDateTimeEditEh2->setBlank();
+        form.ComboBox1->setCurrentText(QStringLiteral("全部")); // not the first 20
         bench.measure(
             QStringLiteral("客户联系查询: every record"), [&] { button(&form, "ToolBtnQry")->click(); });
     }

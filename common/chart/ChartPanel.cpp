@@ -48,26 +48,21 @@ QStringList distinctCategories(const QStringList& labels)
     return categories;
 }
 
-// More points than a chart can show one by one: the points of one label are
-// summed, in the order the labels first come, so that a long result still
-// draws at once and reads as the share of each label.
-void sumPerLabel(QStringList* labels, QList<double>* values)
+// A value as a chart's point: numbers as they are, texts when they read as a
+// number, anything else (NULL) as 0.
+double pointValue(const QVariant& value)
 {
-    QStringList summedLabels;
-    QList<double> summed;
-    QHash<QString, qsizetype> at;
-    for (qsizetype i = 0; i < labels->size(); ++i) {
-        const auto found = at.constFind(labels->at(i));
-        if (found != at.cend()) {
-            summed[*found] += values->at(i);
-            continue;
-        }
-        at.insert(labels->at(i), summed.size());
-        summedLabels << labels->at(i);
-        summed << values->at(i);
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Double:
+        return value.toDouble();
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return valueText(value).trimmed().toDouble();
+    default:
+        return 0;
     }
-    *labels = summedLabels;
-    *values = summed;
 }
 
 QString percentText(double value, double total)
@@ -213,9 +208,26 @@ void ChartPanel::refresh()
         const int labelColumn = rows.columnIndex(m_labelField);
         const int valueColumn = rows.columnIndex(m_valueField);
         if (labelColumn >= 0 && valueColumn >= 0) {
-            for (int r = 0; r < rows.RecordCount(); ++r) {
-                labels << valueText(rows.value(r, labelColumn));
-                values << valueText(rows.value(r, valueColumn)).trimmed().toDouble(); // NULL and text: 0
+            // More points than a chart can show one by one: the points of one
+            // label are summed as they are read, in the order the labels first
+            // come, so that a long result draws at once and reads as the share
+            // of each label.
+            const int count = rows.RecordCount();
+            const bool summing = count > kMostPoints;
+            QHash<QString, qsizetype> at;
+            for (int r = 0; r < count; ++r) {
+                QString label = valueText(rows.value(r, labelColumn));
+                const double value = pointValue(rows.value(r, valueColumn));
+                if (summing) {
+                    const auto found = at.constFind(label);
+                    if (found != at.cend()) {
+                        values[*found] += value;
+                        continue;
+                    }
+                    at.insert(label, values.size());
+                }
+                labels << std::move(label);
+                values << value;
             }
         } else if (!rows.columns().isEmpty()) {
             qWarning("ChartPanel: the data set has no column %s or %s", qPrintable(m_labelField),
@@ -224,8 +236,6 @@ void ChartPanel::refresh()
     }
     if (labels.isEmpty())
         return;
-    if (labels.size() > kMostPoints)
-        sumPerLabel(&labels, &values);
     if (m_type == ChartType::Bar)
         drawBars(labels, values);
     else
@@ -332,7 +342,10 @@ void ChartPanel::drawPie(const QStringList& labels, const QList<double>& values)
         for (int i = 0; i < values.size(); ++i)
             if (!small.contains(i))
                 bySize << i;
-        std::stable_sort(bySize.begin(), bySize.end(), [&](int a, int b) { return values[a] < values[b]; });
+        // Smallest first; of equal slices the later ones first, so that a
+        // ranking with ties keeps its head named.
+        std::sort(bySize.begin(), bySize.end(),
+            [&](int a, int b) { return values[a] < values[b] || (values[a] == values[b] && a > b); });
         const qsizetype named = legendLines - 1;
         small << bySize.mid(0, bySize.size() - named);
     }

@@ -225,6 +225,15 @@ void TestChartPanel::crowdedLabelsStayApart()
     QVERIFY(panel.labels().contains(QStringLiteral("北京市朝阳区第20号律师事务所")));
     QVERIFY(!panel.labels().contains(QStringLiteral("北京市朝阳区第1号律师事务所")));
     screenshot(&panel, QStringLiteral("chart-pie-crowded.png"));
+
+    // A ranking with ties: of equal slices, the last of the list go into
+    // "其他", the first stay named.
+    for (auto& point : points)
+        point.second = 18.0;
+    dataSet.loadRows(sales(points));
+    QTRY_COMPARE(panel.labels().first(), QStringLiteral("北京市朝阳区第1号律师事务所"));
+    QCOMPARE(panel.labels().last(), QStringLiteral("其他"));
+    QVERIFY(!panel.labels().contains(QStringLiteral("北京市朝阳区第20号律师事务所")));
 }
 
 void TestChartPanel::savedAndCopied()
