@@ -1,5 +1,7 @@
 #include "common/core/Protocol.h"
 
+#include <QBuffer>
+#include <QCborStreamWriter>
 #include <QCborValue>
 #include <QtEndian>
 
@@ -7,34 +9,52 @@ namespace qxd::protocol {
 
 QByteArray encodeFrame(const QCborMap& message)
 {
-    const QByteArray payload = message.toCborValue().toCbor();
+    // Written after the room for its length: a large frame is not copied again.
     QByteArray frame(4, Qt::Uninitialized);
-    qToBigEndian<quint32>(quint32(payload.size()), frame.data());
-    frame.append(payload);
+    {
+        QBuffer buffer(&frame);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+        QCborStreamWriter writer(&buffer);
+        message.toCborValue().toCbor(writer);
+    }
+    qToBigEndian<quint32>(quint32(frame.size() - 4), frame.data());
     return frame;
 }
 
 qint64 FrameReader::pendingFrameSize() const
 {
-    if (m_buffer.size() < 4)
+    if (bufferedBytes() < 4)
         return 0;
-    return qFromBigEndian<quint32>(m_buffer.constData());
+    return qFromBigEndian<quint32>(m_buffer.constData() + m_read);
+}
+
+void FrameReader::append(const QByteArray& bytes)
+{
+    if (m_read > 0) {
+        m_buffer.remove(0, m_read);
+        m_read = 0;
+    }
+    if (m_buffer.isEmpty())
+        m_buffer = bytes; // shared, not copied
+    else
+        m_buffer.append(bytes);
 }
 
 bool FrameReader::next(QCborMap* message)
 {
-    if (hasError() || m_buffer.size() < 4)
+    if (hasError() || bufferedBytes() < 4)
         return false;
     const qint64 size = pendingFrameSize();
     if (size > m_maxFrame) {
         m_error = QStringLiteral("frame of %1 bytes exceeds the limit of %2").arg(size).arg(m_maxFrame);
         return false;
     }
-    if (m_buffer.size() < 4 + size)
+    if (bufferedBytes() < 4 + size)
         return false;
     QCborParserError parseError;
-    const QCborValue value = QCborValue::fromCbor(m_buffer.mid(4, size), &parseError);
-    m_buffer.remove(0, 4 + size);
+    // Parsed where it lies; the taken bytes go when the next bytes arrive.
+    const QCborValue value = QCborValue::fromCbor(m_buffer.constData() + m_read + 4, size, &parseError);
+    m_read += 4 + size;
     if (parseError.error != QCborError::NoError || !value.isMap()) {
         m_error = QStringLiteral("malformed frame: %1")
                       .arg(parseError.error != QCborError::NoError ? parseError.errorString()

@@ -41,7 +41,7 @@ public:
         : m_maxFrame(maxFrame)
     {
     }
-    void append(const QByteArray& bytes) { m_buffer.append(bytes); }
+    void append(const QByteArray& bytes);
     // The largest frame accepted from now on (a connection allows small ones
     // only until it has logged in).
     void setMaxFrame(qint64 maxFrame) { m_maxFrame = maxFrame; }
@@ -50,12 +50,13 @@ public:
     bool next(QCborMap* message);
     bool hasError() const { return !m_error.isEmpty(); }
     QString errorString() const { return m_error; }
-    qint64 bufferedBytes() const { return m_buffer.size(); }
+    qint64 bufferedBytes() const { return m_buffer.size() - m_read; }
     // Length of the frame being received (0 before its header has arrived).
     qint64 pendingFrameSize() const;
 
 private:
-    QByteArray m_buffer;
+    QByteArray m_buffer; // bytes before m_read are taken
+    qsizetype m_read = 0;
     qint64 m_maxFrame;
     QString m_error;
 };

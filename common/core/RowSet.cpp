@@ -72,7 +72,7 @@ namespace {
 using namespace wire;
 
 // The head of an item in its shortest form, as every CBOR writer makes it.
-void appendHead(QByteArray& out, quint8 major, quint64 value)
+template <typename Out> void appendHead(Out& out, quint8 major, quint64 value)
 {
     const char m = char(major << 5);
     if (value < 24) {
@@ -101,7 +101,7 @@ void appendHead(QByteArray& out, quint8 major, quint64 value)
     out.append(head, 1 + bytes);
 }
 
-void appendString(QByteArray& out, quint8 major, const char* data, qsizetype size)
+template <typename Out> void appendString(Out& out, quint8 major, const char* data, qsizetype size)
 {
     appendHead(out, major, quint64(size));
     out.append(data, size);
@@ -109,23 +109,40 @@ void appendString(QByteArray& out, quint8 major, const char* data, qsizetype siz
 
 } // namespace
 
+// The rows' bytes grow in large steps and each item is a plain copy into
+// them: a result writes millions of small items.
+struct RowSetEncoder::Out {
+    RowSetEncoder& encoder;
+    void append(char c) { append(&c, 1); }
+    void append(const char* data, qsizetype size)
+    {
+        QByteArray& bytes = encoder.m_rows;
+        if (encoder.m_used + size > bytes.size())
+            bytes.resize(qMax(encoder.m_used + size, qMax<qsizetype>(4096, bytes.size() * 2)));
+        memcpy(bytes.data() + encoder.m_used, data, size_t(size));
+        encoder.m_used += size;
+    }
+};
+
 void RowSetEncoder::beginRow(int cells)
 {
-    appendHead(m_rows, Array, quint64(cells));
+    Out out { *this };
+    appendHead(out, Array, quint64(cells));
     ++m_rowCount;
 }
 
 void RowSetEncoder::appendNull()
 {
-    m_rows.append(char(kNull));
+    Out { *this }.append(char(kNull));
 }
 
 void RowSetEncoder::appendInteger(qint64 value)
 {
+    Out out { *this };
     if (value >= 0)
-        appendHead(m_rows, Unsigned, quint64(value));
+        appendHead(out, Unsigned, quint64(value));
     else
-        appendHead(m_rows, Negative, quint64(-1 - value));
+        appendHead(out, Negative, quint64(-1 - value));
 }
 
 void RowSetEncoder::appendDouble(double value)
@@ -136,12 +153,13 @@ void RowSetEncoder::appendDouble(double value)
     item[0] = char(kFloat64);
     for (int i = 0; i < 8; ++i)
         item[1 + i] = char(bits >> (8 * (7 - i)));
-    m_rows.append(item, 9);
+    Out { *this }.append(item, 9);
 }
 
 void RowSetEncoder::appendText(const char* utf8, qsizetype size)
 {
-    appendString(m_rows, Text, utf8, size);
+    Out out { *this };
+    appendString(out, Text, utf8, size);
 }
 
 void RowSetEncoder::appendText(const QString& text)
@@ -152,7 +170,8 @@ void RowSetEncoder::appendText(const QString& text)
 
 void RowSetEncoder::appendBytes(const char* data, qsizetype size)
 {
-    appendString(m_rows, Bytes, data, size);
+    Out out { *this };
+    appendString(out, Bytes, data, size);
 }
 
 void RowSetEncoder::appendValue(const QVariant& value)
@@ -180,11 +199,13 @@ void RowSetEncoder::appendValue(const QVariant& value)
 void RowSetEncoder::clear()
 {
     m_rows.clear();
+    m_used = 0;
     m_rowCount = 0;
 }
 
 QByteArray RowSetEncoder::finish(const QList<Column>& columns)
 {
+    m_rows.truncate(m_used);
     const QByteArray out = join(encodeColumns(columns), m_rowCount, m_rows);
     clear();
     return out;
@@ -193,7 +214,9 @@ QByteArray RowSetEncoder::finish(const QList<Column>& columns)
 QByteArray RowSetEncoder::takeRows(qint64* count)
 {
     *count = m_rowCount;
+    m_rows.truncate(m_used);
     const QByteArray rows = std::exchange(m_rows, {});
+    m_used = 0;
     m_rowCount = 0;
     return rows;
 }

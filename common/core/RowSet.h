@@ -52,7 +52,7 @@ public:
     void appendValue(const QVariant& value);
 
     qint64 rowCount() const { return m_rowCount; }
-    qsizetype size() const { return m_rows.size(); }
+    qsizetype size() const { return m_used; }
     void clear();
     // The whole result: [columns, rows]. The encoder is empty afterwards.
     QByteArray finish(const QList<Column>& columns);
@@ -66,7 +66,9 @@ public:
     static QByteArray join(const QByteArray& columns, qint64 rowCount, const QByteArray& rows);
 
 private:
-    QByteArray m_rows;
+    struct Out;
+    QByteArray m_rows; // m_used bytes written, the rest room to grow
+    qsizetype m_used = 0;
     qint64 m_rowCount = 0;
 };
 
