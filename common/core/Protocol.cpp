@@ -40,16 +40,32 @@ void FrameReader::append(const QByteArray& bytes)
         m_buffer.append(bytes);
 }
 
-bool FrameReader::next(QCborMap* message)
+qint64 FrameReader::frontFrameSize()
 {
     if (hasError() || bufferedBytes() < 4)
-        return false;
+        return -1;
     const qint64 size = pendingFrameSize();
     if (size > m_maxFrame) {
         m_error = QStringLiteral("frame of %1 bytes exceeds the limit of %2").arg(size).arg(m_maxFrame);
-        return false;
+        return -1;
     }
-    if (bufferedBytes() < 4 + size)
+    return bufferedBytes() < 4 + size ? -1 : size;
+}
+
+bool FrameReader::nextBytes(QByteArray* payload)
+{
+    const qint64 size = frontFrameSize();
+    if (size < 0)
+        return false;
+    *payload = QByteArray(m_buffer.constData() + m_read + 4, size);
+    m_read += 4 + size;
+    return true;
+}
+
+bool FrameReader::next(QCborMap* message)
+{
+    const qint64 size = frontFrameSize();
+    if (size < 0)
         return false;
     QCborParserError parseError;
     // Parsed where it lies; the taken bytes go when the next bytes arrive.

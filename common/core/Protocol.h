@@ -48,6 +48,9 @@ public:
     // Takes the next whole message into *message. Returns false when no whole
     // frame is there yet, or on a protocol error (then hasError() is true).
     bool next(QCborMap* message);
+    // The same, the message's CBOR bytes as they came (for messages that are
+    // read in place, like the parts of a large result).
+    bool nextBytes(QByteArray* payload);
     bool hasError() const { return !m_error.isEmpty(); }
     QString errorString() const { return m_error; }
     qint64 bufferedBytes() const { return m_buffer.size() - m_read; }
@@ -55,6 +58,7 @@ public:
     qint64 pendingFrameSize() const;
 
 private:
+    qint64 frontFrameSize(); // of the whole frame in front; -1 while it is incomplete or refused
     QByteArray m_buffer; // bytes before m_read are taken
     qsizetype m_read = 0;
     qint64 m_maxFrame;

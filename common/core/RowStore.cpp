@@ -17,13 +17,14 @@ void RowStore::clear()
     m_wireWidth = -1;
 }
 
-bool RowStore::indexRows(qsizetype part, qsizetype from, quint64 count)
+bool RowStore::indexRows(qsizetype part, qsizetype from, qsizetype to, quint64 count)
 {
     const QByteArray& bytes = m_parts[size_t(part)];
     // Offsets are kept in 32 bits: parts are a few megabytes at most.
-    if (bytes.size() > qsizetype(kHeld) || count > quint64(bytes.size() - from))
+    if (bytes.size() > qsizetype(kHeld) || from < 0 || to < from || to > bytes.size()
+        || count > quint64(to - from))
         return false;
-    WireReader reader(bytes, from);
+    WireReader reader(bytes, from, to);
     m_places.reserve(m_places.size() + size_t(count));
     for (quint64 r = 0; r < count; ++r) {
         const qsizetype at = reader.position();
@@ -52,7 +53,7 @@ bool RowStore::assignWire(const QByteArray& wire)
     m_columns = std::move(columns);
     m_wireWidth = m_columns.size();
     m_parts.push_back(wire);
-    if (!indexRows(0, reader.position(), rowCount)) {
+    if (!indexRows(0, reader.position(), wire.size(), rowCount)) {
         clear();
         return false;
     }
@@ -61,11 +62,16 @@ bool RowStore::assignWire(const QByteArray& wire)
 
 bool RowStore::appendWireRows(const QByteArray& rows, qint64 count)
 {
+    return appendWireRows(rows, 0, rows.size(), count);
+}
+
+bool RowStore::appendWireRows(const QByteArray& bytes, qsizetype from, qsizetype size, qint64 count)
+{
     if (count < 0 || m_parts.size() >= kHeld)
         return false;
-    m_parts.push_back(rows);
+    m_parts.push_back(bytes);
     const size_t before = m_places.size();
-    if (!indexRows(qsizetype(m_parts.size() - 1), 0, quint64(count))) {
+    if (!indexRows(qsizetype(m_parts.size() - 1), from, from + size, quint64(count))) {
         m_places.resize(before);
         m_parts.pop_back();
         return false;

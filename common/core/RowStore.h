@@ -17,6 +17,9 @@ public:
     // Rows sent ahead of the result's end (RowSetEncoder::takeRows's bytes):
     // `count` rows, every one with the same number of cells. False when damaged.
     bool appendWireRows(const QByteArray& rows, qint64 count);
+    // The same for rows that lie in bytes[from, from + size) (a received
+    // message kept whole, so that its rows are not copied out of it).
+    bool appendWireRows(const QByteArray& bytes, qsizetype from, qsizetype size, qint64 count);
     // The columns; with rows already held, false unless the widths agree.
     bool setColumns(QList<Column> columns);
     // Rows held as values (no wire form).
@@ -42,7 +45,7 @@ private:
         quint32 part;
         quint32 offset; // of the row's head in its part, or the index in m_held
     };
-    bool indexRows(qsizetype part, qsizetype from, quint64 count);
+    bool indexRows(qsizetype part, qsizetype from, qsizetype to, quint64 count);
 
     QList<Column> m_columns;
     std::vector<QByteArray> m_parts;

@@ -21,10 +21,11 @@ constexpr quint8 kFloat64 = 0xfb;
 // are refused, never read past.
 class WireReader {
 public:
-    explicit WireReader(const QByteArray& bytes, qsizetype from = 0)
+    // Reads bytes[from, to); to = -1: to the end.
+    explicit WireReader(const QByteArray& bytes, qsizetype from = 0, qsizetype to = -1)
         : m_begin(reinterpret_cast<const quint8*>(bytes.constData()))
         , m_p(m_begin + from)
-        , m_end(m_begin + bytes.size())
+        , m_end(m_begin + (to < 0 ? bytes.size() : to))
     {
     }
     bool atEnd() const { return m_p == m_end; }
@@ -70,6 +71,14 @@ public:
             return false;
         out = QString::fromUtf8(reinterpret_cast<const char*>(m_p), qsizetype(length));
         m_p += length;
+        return true;
+    }
+    // Passes over `count` bytes (the contents of a string whose head was read).
+    bool skip(quint64 count)
+    {
+        if (quint64(m_end - m_p) < count)
+            return false;
+        m_p += count;
         return true;
     }
     // The columns of the wire form: [[name, type], ...].

@@ -1,5 +1,7 @@
 #include "common/net/RemoteConnection.h"
 
+#include "common/core/WireReader.h"
+
 #include <QTcpSocket>
 
 namespace qxd {
@@ -77,8 +79,18 @@ bool RemoteConnection::connectToServer(
 
 bool RemoteConnection::readMessage(QCborMap* message)
 {
+    return waitForFrame([&] { return m_reader.next(message); });
+}
+
+bool RemoteConnection::readBytes(QByteArray* payload)
+{
+    return waitForFrame([&] { return m_reader.nextBytes(payload); });
+}
+
+bool RemoteConnection::waitForFrame(const std::function<bool()>& take)
+{
     while (true) {
-        if (m_reader.next(message))
+        if (take())
             return true;
         if (m_reader.hasError())
             return failLost(m_reader.errorString());
@@ -130,6 +142,56 @@ bool RemoteConnection::request(QCborMap message, QCborMap* response)
 }
 
 namespace {
+// A part of a large result read where it lies in its message's bytes:
+// {id, ok, more, part, partRows[, columns]} or {id, ok: false, error}.
+struct PartMessage {
+    qint64 id = -1;
+    bool ok = false;
+    bool more = false;
+    qsizetype partAt = 0;
+    qsizetype partSize = 0;
+    qint64 partRows = 0;
+    QByteArray columns;
+    QString error;
+};
+
+bool readPart(const QByteArray& bytes, PartMessage& part)
+{
+    using namespace wire;
+    WireReader reader(bytes);
+    quint8 major;
+    quint64 pairs;
+    if (!reader.head(major, pairs) || major != 5 /* map */ || pairs > quint64(bytes.size()))
+        return false;
+    for (quint64 i = 0; i < pairs; ++i) {
+        QString key;
+        quint64 value;
+        if (!reader.text(key) || !reader.head(major, value))
+            return false;
+        const qsizetype at = reader.position();
+        if ((major == Bytes || major == Text) && !reader.skip(value))
+            return false;
+        if (major == Unsigned && key == QLatin1String("id"))
+            part.id = qint64(value);
+        else if (major == Unsigned && key == QLatin1String("partRows"))
+            part.partRows = qint64(value);
+        else if (major == Simple && key == QLatin1String("ok"))
+            part.ok = value == 21; // true
+        else if (major == Simple && key == QLatin1String("more"))
+            part.more = value == 21;
+        else if (major == Bytes && key == QLatin1String("part")) {
+            part.partAt = at;
+            part.partSize = qsizetype(value);
+        } else if (major == Bytes && key == QLatin1String("columns"))
+            part.columns = bytes.mid(at, qsizetype(value));
+        else if (major == Text && key == QLatin1String("error"))
+            part.error = QString::fromUtf8(bytes.constData() + at, qsizetype(value));
+        else if (major != Unsigned && major != Negative && major != Simple && major != Bytes && major != Text)
+            return false; // nothing nested in a part
+    }
+    return reader.atEnd();
+}
+
 // An "open" or "exec" request: the statement and the provider that runs it.
 QCborMap statementMessage(const QString& op, const QString& provider, const QString& sql)
 {
@@ -166,37 +228,46 @@ bool RemoteConnection::openStore(
             return damaged();
         return true;
     }
-    // A large result: its rows come in parts, kept as they arrive. The
-    // columns come with the first part as far as they are known before the
-    // rows, and settled with the last.
+    // A large result: its rows come in parts, kept as they arrive (the later
+    // parts inside their messages' bytes, not copied out). The columns come
+    // with the first part as far as they are known before the rows, and
+    // settled with the last.
     const qint64 id = response.value(QStringLiteral("id")).toInteger();
+    PartMessage part;
+    part.more = true;
+    part.columns = response.value(QStringLiteral("columns")).toByteArray();
+    if (!rows.appendWireRows(response.value(QStringLiteral("part")).toByteArray(),
+            response.value(QStringLiteral("partRows")).toInteger()))
+        return damaged();
     while (true) {
-        if (!rows.appendWireRows(response.value(QStringLiteral("part")).toByteArray(),
-                response.value(QStringLiteral("partRows")).toInteger()))
-            return damaged();
-        const QByteArray columns = response.value(QStringLiteral("columns")).toByteArray();
-        if (!columns.isEmpty()) {
+        if (!part.columns.isEmpty()) {
             QList<Column> decoded;
-            if (!RowSet::decodeColumns(columns, decoded) || !rows.setColumns(std::move(decoded)))
+            if (!RowSet::decodeColumns(part.columns, decoded) || !rows.setColumns(std::move(decoded)))
                 return damaged();
         }
-        if (!response.value(QStringLiteral("more")).toBool())
+        if (!part.more)
             break;
         if (arrived)
             arrived();
-        if (!readMessage(&response)) {
+        QByteArray bytes;
+        if (!readBytes(&bytes)) {
             rows.clear();
             return false;
         }
-        if (response.value(QStringLiteral("id")).toInteger() != id) {
+        part = {};
+        if (!readPart(bytes, part))
+            return damaged();
+        if (part.id != id) {
             rows.clear();
             return failLost(QStringLiteral("应答与请求不符"));
         }
-        if (!response.value(QStringLiteral("ok")).toBool()) {
+        if (!part.ok) {
             rows.clear();
-            m_error = response.value(QStringLiteral("error")).toString();
+            m_error = part.error;
             return false;
         }
+        if (!rows.appendWireRows(bytes, part.partAt, part.partSize, part.partRows))
+            return damaged();
     }
     return true;
 }

@@ -50,6 +50,8 @@ Q_SIGNALS:
 private:
     bool request(QCborMap message, QCborMap* response);
     bool readMessage(QCborMap* message);
+    bool readBytes(QByteArray* payload); // a message's CBOR bytes as they came
+    bool waitForFrame(const std::function<bool()>& take);
     bool failLost(const QString& reason);
 
     QTcpSocket* m_socket = nullptr;
