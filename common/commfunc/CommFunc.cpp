@@ -94,14 +94,21 @@ void RunInTransaction(const std::function<void()>& work, const QString& stingMet
     }
 }
 
-void RunLogged(const QString& subsystem, const QString& remark, const QString& event,
+void RunLogged(const LogWriter& writeLog, const QString& remark, const QString& event,
     const std::function<void()>& work, const QString& stingMethod)
 {
     RunInTransaction(
         [&] {
             work();
-            WriteLog(subsystem, remark, event);
+            writeLog(remark, event);
         },
+        stingMethod);
+}
+
+void RunLogged(const QString& subsystem, const QString& remark, const QString& event,
+    const std::function<void()>& work, const QString& stingMethod)
+{
+    RunLogged([&](const QString& r, const QString& e) { WriteLog(subsystem, r, e); }, remark, event, work,
         stingMethod);
 }
 

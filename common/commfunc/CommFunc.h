@@ -43,9 +43,16 @@ void WriteLog(const QString& subsystem, const QString& remark, const QString& ev
 void RunInTransaction(
     const std::function<void()>& work, const QString& stingMethod = QStringLiteral("Sting"));
 
+// Writes the log row of a change (remark, event) inside its transaction:
+// the client's operation log, or a plug-in's own (the manufacturing T_LOG_M).
+using LogWriter = std::function<void(const QString& remark, const QString& event)>;
+
 // The save path of every change that is logged: one transaction (as
-// RunInTransaction) running `work`, then the log row (subsystem, remark,
-// event), then the commit. A DataError rolls back and is thrown on.
+// RunInTransaction) running `work`, then the log row written by `writeLog`,
+// then the commit. A DataError rolls back and is thrown on.
+void RunLogged(const LogWriter& writeLog, const QString& remark, const QString& event,
+    const std::function<void()>& work, const QString& stingMethod = QStringLiteral("Sting"));
+// The same with the client's operation log under `subsystem` (WriteLog).
 void RunLogged(const QString& subsystem, const QString& remark, const QString& event,
     const std::function<void()>& work, const QString& stingMethod = QStringLiteral("Sting"));
 

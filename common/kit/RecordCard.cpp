@@ -198,7 +198,10 @@ bool RecordCard::startModify()
 void RecordCard::runLogged(RecordOperation operation)
 {
     const auto work = [&] { m_fields->writeRecord(operation); };
-    if (m_texts.writeLog)
+    if (m_texts.writeLog && m_texts.logWriter)
+        RunLogged(m_texts.logWriter, m_fields->logRemark(operation), recordEventText(operation), work,
+            m_texts.transactionMethod);
+    else if (m_texts.writeLog)
         RunLogged(m_texts.logSubsystem, m_fields->logRemark(operation), recordEventText(operation), work,
             m_texts.transactionMethod);
     else

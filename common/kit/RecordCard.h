@@ -6,6 +6,7 @@
 //
 //     m_card = new RecordCard(this, this, frmDataModule->ADOQryScan, buttons, texts);
 //     m_card->open(QStringLiteral("select * from T_X"));   // browse state, first row shown
+#include "common/commfunc/CommFunc.h"
 #include "common/data/ClientDataSet.h"
 #include "common/data/DataErrors.h"
 
@@ -123,6 +124,8 @@ struct RecordCardTexts {
     QString transactionMethod = QStringLiteral("Sting"); // "StingBaseZT" for the base database
     // False for cards whose changes are not logged.
     bool writeLog = true;
+    // Who writes the log row; empty: the client's operation log (logSubsystem).
+    LogWriter logWriter;
 };
 
 class RecordCard : public QObject {

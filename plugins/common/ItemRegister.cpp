@@ -53,7 +53,7 @@ ItemRegister::ItemRegister(QWidget* parent, const ItemRegisterConfig& config)
     texts.cancelNewQuestion.clear();
     texts.cancelModifyQuestion.clear();
     texts.closeQuestion = config.closeQuestion;
-    texts.writeLog = config.logThroughCard;
+    texts.logWriter = config.logWriter;
     m_card = new RecordCard(this, this, ADOQryResult, buttons, texts);
 
     connect(TreeViewType, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
@@ -344,7 +344,6 @@ void ItemRegister::writeRecord(RecordOperation operation)
     if (operation == RecordOperation::Delete) {
         const QString stored = ADOQryResult->FieldByName(m_config.codeColumn).AsString();
         checkInUse(operation, stored, stored);
-        writeChangeLog(operation, logRemark(operation));
         ExecSQLText(query,
             QStringLiteral("delete from %1 where %2 = ").arg(m_config.table, m_config.codeColumn)
                 + sqlQuote(stored));
@@ -398,7 +397,6 @@ void ItemRegister::writeRecord(RecordOperation operation)
             row.updateOf(
                 m_config.table, m_config.codeColumn + QStringLiteral(" = ") + sqlQuote(m_rememberedCode)));
     }
-    writeChangeLog(operation, logRemark(operation));
 }
 
 QString ItemRegister::logRemark(RecordOperation operation) const

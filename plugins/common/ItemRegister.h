@@ -71,7 +71,7 @@ struct ItemRegisterConfig {
     QString categoryDuplicateMessage; // empty: category names may repeat
     QString logNoun; // "产品" -> "新增产品：" + name + ",编码：" + code
     QString exportTitle; // sheet name of "导到Excel"
-    bool logThroughCard = true; // the operation log of the client; false: writeChangeLog
+    LogWriter logWriter; // who writes a change's log row; empty: the client's operation log
 };
 
 class ItemRegister : public QDialog, public RecordCardForm {
@@ -146,9 +146,6 @@ protected:
     // The list statement for the category `code` (empty: every category) with
     // further `conditions` joined by "and".
     virtual QString listSql(const QString& categoryCode, const QStringList& conditions = {}) const;
-    // Writes the log row of a change inside its transaction (the manufacturing
-    // log); the service register logs through the card instead.
-    virtual void writeChangeLog(RecordOperation, const QString&) { }
     // Extra refusals of a code change or a delete (rows that still use the item).
     virtual void checkInUse(RecordOperation, const QString&, const QString&) { }
     // The columns of a stored row beyond the detail boxes.

@@ -31,12 +31,4 @@ void WriteLogM(const QString& message, const QString& type)
     ExecSQLText(*frmDataModule->ADOQryComm, row.insertInto(QStringLiteral("T_LOG_M")));
 }
 
-void RunLoggedM(const QString& message, const QString& type, const std::function<void()>& work)
-{
-    RunInTransaction([&] {
-        work();
-        WriteLogM(message, type);
-    });
-}
-
 } // namespace qxd::mfgset

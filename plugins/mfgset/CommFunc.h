@@ -5,8 +5,6 @@
 // the host's data module.
 #include <QString>
 
-#include <functional>
-
 namespace qxd::mfgset {
 
 // Library-wide values of the last export call; emptied when the library unloads.
@@ -24,7 +22,5 @@ void releaseMfgLogin();
 // list item 1, the database's time, "生产系统", the message and "新增"/"修改"/"删除".
 // Throws DataError: a log row that cannot be written fails the change.
 void WriteLogM(const QString& message, const QString& type);
-// `work` and its log row in one transaction (RunInTransaction); throws DataError.
-void RunLoggedM(const QString& message, const QString& type, const std::function<void()>& work);
 
 } // namespace qxd::mfgset

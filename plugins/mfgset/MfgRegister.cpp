@@ -126,11 +126,6 @@ bool MfgRegister::mayRemove()
     return read && !used;
 }
 
-void MfgRegister::writeChangeLog(RecordOperation operation, const QString& remark)
-{
-    WriteLogM(remark, recordEventText(operation));
-}
-
 void MfgRegister::gridDoubleClicked()
 {
     m_card->showCurrent();

@@ -58,7 +58,6 @@ public:
 
 protected:
     bool mayRemove() override;
-    void writeChangeLog(RecordOperation operation, const QString& remark) override;
     void setEntryEnabled(bool editing) override;
 
     // Reads the sheet into a checked plan; false with *error when it cannot.

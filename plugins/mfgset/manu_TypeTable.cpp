@@ -95,7 +95,7 @@ TfrmManuTypeTable::TfrmManuTypeTable(QWidget* parent, const TypeTableConfig& con
     buttons.close = ToolBtnExit;
     buttons.browseOnly = { DBGridResult };
     RecordCardTexts texts;
-    texts.writeLog = false; // T_LOG_M inside writeRecord
+    texts.logWriter = WriteLogM; // the manufacturing log T_LOG_M
     texts.saveFailure = QStringLiteral("   保存失败！  ");
     texts.deleteFailure = QStringLiteral("   删除失败！  ");
     texts.deleteQuestion = QStringLiteral("确实要删除该条数据吗?");
@@ -163,9 +163,7 @@ bool TfrmManuTypeTable::checkEntry()
 void TfrmManuTypeTable::writeRecord(RecordOperation operation)
 {
     ClientDataSet& query = *frmDataModule->ADOQryComm;
-    const QString event = recordEventText(operation);
     if (operation == RecordOperation::Delete) {
-        WriteLogM(logRemark(operation), event);
         ExecSQLText(query,
             QStringLiteral("delete from %1 where %2 = %3")
                 .arg(m_config.table, m_config.codeColumn, sqlQuote(m_rememberedCode)));
@@ -187,7 +185,6 @@ void TfrmManuTypeTable::writeRecord(RecordOperation operation)
             ? row.insertInto(m_config.table)
             : row.updateOf(
                 m_config.table, m_config.codeColumn + QStringLiteral(" = ") + sqlQuote(m_rememberedCode)));
-    WriteLogM(logRemark(operation), event);
 }
 
 QString TfrmManuTypeTable::logRemark(RecordOperation operation) const

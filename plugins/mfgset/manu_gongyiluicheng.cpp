@@ -82,7 +82,7 @@ ItemRegisterConfig processConfig()
     c.subCategoryMessage = QStringLiteral("该类别底下还有子类别，不允许删除!");
     c.categoryInUseMessage = QStringLiteral("该类别底下还有数据，不允许删除!");
     c.exportTitle = QStringLiteral("工艺流程");
-    c.logThroughCard = false;
+    c.logWriter = WriteLogM; // the manufacturing log T_LOG_M
     return c;
 }
 

@@ -197,7 +197,7 @@ void TfrmTech_BOM::addProduct()
 bool TfrmTech_BOM::addBillFor(const QString& productCode)
 {
     const bool added = RunShowingFailure(this, QStringLiteral("增加BOM失败！"), [&] {
-        RunLoggedM(QStringLiteral("新增BOM增加产品：") + productCode, QStringLiteral("新增"), [&] {
+        RunLogged(WriteLogM, QStringLiteral("新增BOM增加产品：") + productCode, QStringLiteral("新增"), [&] {
             SqlRow row;
             row.set(QStringLiteral("BOMCODE"),
                 QStringLiteral("BOM") + NextBillNo(QStringLiteral("JCGL_BOMZB"), 1));
@@ -218,7 +218,7 @@ bool TfrmTech_BOM::deleteBill()
     const QString bill = billCode();
     const QString product = billProduct();
     try {
-        RunLoggedM(QStringLiteral("BOM删除产品：") + product, QStringLiteral("删除"), [&] {
+        RunLogged(WriteLogM, QStringLiteral("BOM删除产品：") + product, QStringLiteral("删除"), [&] {
             ExecSQLText(*frmDataModule->ADOQryComm,
                 QStringLiteral("delete from JCGL_BOMZB where BOMCODE = ") + sqlQuote(bill));
         });

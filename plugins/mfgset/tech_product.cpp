@@ -85,7 +85,7 @@ ItemRegisterConfig itemConfig(ItemKind kind)
     c.categoryInUseMessage = QStringLiteral("该类别底下还有物资，不允许删除!");
     c.logNoun = noun;
     c.exportTitle = noun;
-    c.logThroughCard = false;
+    c.logWriter = WriteLogM; // the manufacturing log T_LOG_M
     return c;
 }
 
