@@ -118,10 +118,7 @@ public:
             return value <= quint64(std::numeric_limits<qint64>::max());
         case Text:
         case Bytes:
-            if (quint64(m_end - m_p) < value)
-                return false;
-            m_p += value;
-            return true;
+            return skip(value);
         case Simple:
             return true;
         default:
