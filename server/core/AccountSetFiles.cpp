@@ -6,9 +6,6 @@
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 namespace qxd {
 
 QString accountSetNumberForChange(const QString& number, QString* error)
@@ -36,15 +33,11 @@ bool createAccountSetFile(ServerState& state, const QString& number, QString* er
         target,
         [&](QString* message) {
             // An existing set holds somebody's books: it is never replaced by an empty copy.
-            if (QFileInfo::exists(target)) {
+            if (JetDatabase::exists(target)) {
                 *message = QStringLiteral("帐套 %1 的数据库文件已经存在，不能用空帐套覆盖").arg(n);
                 return false;
             }
-            JetDatabase base;
-            if (base.open(accountSetPath(folder, QStringLiteral("0"))) && base.copyTo(target))
-                return true;
-            *message = base.errorString();
-            return false;
+            return JetDatabase::copyDatabase(accountSetPath(folder, QStringLiteral("0")), target, message);
         },
         error);
 }
@@ -56,19 +49,7 @@ bool deleteAccountSetFile(ServerState& state, const QString& number, QString* er
         return false;
     const QString target = accountSetPath(state.programFolder(), n);
     return state.changeUnusedDatabase(
-        target,
-        [&](QString* message) {
-            // The database first: while it stays, its journal files must stay too.
-            for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") }) {
-                QFile file(target + suffix);
-                if (QFileInfo::exists(file.fileName()) && !file.remove()) {
-                    *message = QStringLiteral("无法删除 %1：%2").arg(file.fileName(), file.errorString());
-                    return false;
-                }
-            }
-            return true;
-        },
-        error);
+        target, [&](QString* message) { return JetDatabase::dropDatabase(target, message); }, error);
 }
 
 } // namespace qxd

@@ -113,6 +113,10 @@ ConnectionLimits connectionLimitsFromIni(const QString& programFolder, QString* 
 
 bool checkBaseDatabase(const QString& programFolder, QString* error)
 {
+    if (const DatabaseBackend backend = databaseBackend(programFolder); !backend.error.isEmpty()) {
+        *error = backend.error;
+        return false;
+    }
     JetDatabase base;
     if (base.open(accountSetPath(programFolder, QStringLiteral("0"))))
         return true;

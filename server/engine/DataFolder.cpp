@@ -8,10 +8,12 @@
 #include "common/core/Password.h"
 #include "common/core/ProgramFolder.h"
 #include "common/core/SqlQuote.h"
+#include "common/net/ServerIni.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace qxd {
 
@@ -23,13 +25,82 @@ QString dataFolder(const QString& programFolder)
     return folder + QStringLiteral("data/");
 }
 
+namespace {
+const QString kDatabaseSection = QStringLiteral("database");
+
+ServerIni iniOf(const QString& programFolder)
+{
+    return ServerIni(QDir(programFolder).filePath(QStringLiteral("ServerIP.ini")));
+}
+
+// A database of the PostgreSQL backend by its name's ending.
+QString postgresDatabase(const DatabaseBackend& backend, const QString& name)
+{
+    return postgresLocation(backend.connection + QStringLiteral(" dbname=") + backend.prefix + u'_' + name);
+}
+
+bool isPrefix(const QString& prefix)
+{
+    static const QRegularExpression valid(QStringLiteral("^[a-z][a-z0-9_]{0,39}$"));
+    return valid.match(prefix).hasMatch();
+}
+} // namespace
+
+DatabaseBackend databaseBackend(const QString& programFolder)
+{
+    DatabaseBackend backend;
+    const ServerIni ini = iniOf(programFolder);
+    const QString kind = ini.value(kDatabaseSection, QStringLiteral("backend")).trimmed().toLower();
+    if (kind.isEmpty() || kind == QLatin1String("sqlite"))
+        return backend;
+    backend.postgres = true;
+    backend.connection = ini.value(kDatabaseSection, QStringLiteral("connection")).trimmed();
+    backend.prefix = ini.value(kDatabaseSection, QStringLiteral("prefix"), backend.prefix).trimmed();
+    if (kind != QLatin1String("postgresql"))
+        backend.error
+            = QStringLiteral("ServerIP.ini：[database] backend=%1 无效（应为 sqlite 或 postgresql）")
+                  .arg(kind);
+    else if (!isPrefix(backend.prefix))
+        backend.error = QStringLiteral(
+            "ServerIP.ini：[database] prefix=%1 无效（小写字母开头，只含小写字母、数字和下划线）")
+                            .arg(backend.prefix);
+    else if (backend.connection.contains(QLatin1String("dbname"), Qt::CaseInsensitive))
+        backend.error
+            = QStringLiteral("ServerIP.ini：[database] connection 中不要写 dbname，数据库名由 prefix 决定");
+    return backend;
+}
+
+bool writePostgresBackend(
+    const QString& programFolder, const QString& connection, const QString& prefix, QString* error)
+{
+    if (!isPrefix(prefix)) {
+        *error
+            = QStringLiteral("数据库名前缀 %1 无效（小写字母开头，只含小写字母、数字和下划线）").arg(prefix);
+        return false;
+    }
+    ServerIni ini = iniOf(programFolder);
+    ini.setValue(kDatabaseSection, QStringLiteral("backend"), QStringLiteral("postgresql"));
+    ini.setValue(kDatabaseSection, QStringLiteral("connection"), connection);
+    ini.setValue(kDatabaseSection, QStringLiteral("prefix"), prefix);
+    if (ini.sync())
+        return true;
+    *error = QStringLiteral("无法写入 %1").arg(QDir(programFolder).filePath(QStringLiteral("ServerIP.ini")));
+    return false;
+}
+
 QString accountSetPath(const QString& programFolder, const QString& number)
 {
+    const DatabaseBackend backend = databaseBackend(programFolder);
+    if (backend.postgres)
+        return postgresDatabase(backend, QStringLiteral("jxc") + number);
     return dataFolder(programFolder) + accountSetFileName(number);
 }
 
 QString logDatabasePath(const QString& programFolder)
 {
+    const DatabaseBackend backend = databaseBackend(programFolder);
+    if (backend.postgres)
+        return postgresDatabase(backend, QStringLiteral("logfile"));
     return dataFolder(programFolder) + logFileName();
 }
 
@@ -66,6 +137,22 @@ QString schemaScript(const QString& name)
     return QString::fromUtf8(file.readAll());
 }
 
+const QList<SchemaUpgrade>& schemaUpgrades()
+{
+    static const QList<SchemaUpgrade> upgrades = {
+        { "T_KH_INFO", "N_PY_KEY", "pinyin_key" },
+        { "T_KH_INFO", "N_SEARCH", "customer_search" },
+        { "T_KH_INFO_FTS", "N_SEARCH", "customer_search_index" },
+        { "T_FILE", "N_FILE_NAME", "document_file_name" },
+    };
+    return upgrades;
+}
+
+QStringList indexScripts()
+{
+    return { QStringLiteral("customer_query_indexes"), QStringLiteral("sales_statistics_indexes") };
+}
+
 bool deleteLogRows(JetDatabase& log, const QString& from, const QString& to, qint64* affected, QString* error)
 {
     const DateValue first = parseDateText(from);
@@ -97,8 +184,11 @@ bool createDatabase(
     if (!ok) {
         if (error)
             *error = db.errorString();
+        const bool created = db.isOpen();
         db.close();
-        QFile::remove(path);
+        QString ignored;
+        if (created)
+            JetDatabase::dropDatabase(path, &ignored);
         return false;
     }
     return true;
@@ -110,11 +200,22 @@ bool createInstallation(const QString& programFolder, const InstallationOptions&
     const QString basePath = accountSetPath(programFolder, QStringLiteral("0"));
     const QString firstSetPath = accountSetPath(programFolder, QStringLiteral("1"));
     const QString logPath = logDatabasePath(programFolder);
-    for (const QString& path : { basePath, firstSetPath, logPath, freshMarkerPath(programFolder) }) {
-        if (QFile::exists(path)) {
-            *error = QStringLiteral("%1 已经存在，没有改动任何文件").arg(QDir::toNativeSeparators(path));
+    const DatabaseBackend backend = databaseBackend(programFolder);
+    if (!backend.error.isEmpty()) {
+        *error = backend.error;
+        return false;
+    }
+    for (const QString& path : { basePath, firstSetPath, logPath }) {
+        if (JetDatabase::exists(path)) {
+            *error = QStringLiteral("%1 已经存在，没有改动任何文件")
+                         .arg(QDir::toNativeSeparators(JetDatabase::displayName(path)));
             return false;
         }
+    }
+    if (QFile::exists(freshMarkerPath(programFolder))) {
+        *error = QStringLiteral("%1 已经存在，没有改动任何文件")
+                     .arg(QDir::toNativeSeparators(freshMarkerPath(programFolder)));
+        return false;
     }
     if (!QDir().mkpath(folder)) {
         *error = QStringLiteral("无法创建文件夹 %1").arg(folder);
@@ -132,9 +233,9 @@ bool createInstallation(const QString& programFolder, const InstallationOptions&
         = { schemaScript(QStringLiteral("account")), schemaScript(QStringLiteral("base")) };
     const QStringList baseSeed = { schemaScript(QStringLiteral("seed_account")), seed };
     const auto undo = [&] {
+        QString ignored;
         for (const QString& path : { basePath, firstSetPath, logPath })
-            for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
-                QFile::remove(path + suffix);
+            JetDatabase::dropDatabase(path, &ignored);
     };
     if (!createDatabase(basePath, baseSchema, baseSeed, error)
         || !createDatabase(logPath, { schemaScript(QStringLiteral("log")) }, {}, error)) {
@@ -142,14 +243,10 @@ bool createInstallation(const QString& programFolder, const InstallationOptions&
         return false;
     }
     // Account set 1 starts as a copy of the base database, as every new set does.
-    JetDatabase base;
-    if (!base.open(basePath) || !base.copyTo(firstSetPath)) {
-        *error = base.errorString();
-        base.close();
+    if (!JetDatabase::copyDatabase(basePath, firstSetPath, error)) {
         undo();
         return false;
     }
-    base.close();
     QFile marker(freshMarkerPath(programFolder));
     if (!marker.open(QIODevice::WriteOnly)) {
         *error = QStringLiteral("无法写入 %1").arg(marker.fileName());

@@ -1,9 +1,27 @@
 #pragma once
+#include <QList>
 #include <QString>
+#include <QStringList>
 
-// The database files of one installation, below the program folder:
-// data/qxd_jxc0.db (base), data/qxd_jxcN.db (account set N), data/LogFile.db.
+// The databases of one installation. By default files below the program
+// folder: data/qxd_jxc0.db (base), data/qxd_jxcN.db (account set N),
+// data/LogFile.db. With [database] backend=postgresql in the program folder's
+// ServerIP.ini, databases on a PostgreSQL server instead (connection = libpq's
+// settings, prefix = the start of the database names, "qxd" by default):
+// PREFIX_jxc0, PREFIX_jxcN, PREFIX_logfile. The functions named "...Path"
+// give a database's location either way (JetDatabase::open takes both).
 namespace qxd {
+
+struct DatabaseBackend {
+    bool postgres = false;
+    QString connection; // libpq's settings, without a database name
+    QString prefix = QStringLiteral("qxd");
+    QString error; // a setting that cannot be used
+};
+DatabaseBackend databaseBackend(const QString& programFolder);
+// Writes the PostgreSQL backend into the program folder's ServerIP.ini.
+bool writePostgresBackend(
+    const QString& programFolder, const QString& connection, const QString& prefix, QString* error);
 
 QString dataFolder(const QString& programFolder);
 QString accountSetPath(const QString& programFolder, const QString& number);
@@ -23,6 +41,18 @@ bool deleteLogRows(
 
 // The delivered schema scripts ("account", "base", "log", "mfg", "seed_account").
 QString schemaScript(const QString& name);
+
+// Columns later versions added to the account tables: when `table` lacks
+// `column`, the script adds it with its triggers and its values for every row.
+struct SchemaUpgrade {
+    const char* table;
+    const char* column;
+    const char* script;
+};
+const QList<SchemaUpgrade>& schemaUpgrades();
+// Indexes the queries and statistics need; each script creates only what is
+// missing, so running them at every open is cheap and upgrades older books.
+QStringList indexScripts();
 
 // Creates a database file: the schema scripts, the type guards, then the seed rows.
 bool createDatabase(

@@ -1,10 +1,13 @@
 #include "server/engine/JetDatabase.h"
 
+#include "server/engine/PgEngine.h"
 #include "server/engine/SqliteEngine.h"
 
 #include "common/core/SqlQuote.h"
 
 #include <QDate>
+#include <QFile>
+#include <QFileInfo>
 
 namespace qxd {
 
@@ -29,6 +32,46 @@ QString postgresLocation(const QString& connectionSettings)
 
 JetDatabase::JetDatabase() = default;
 
+bool JetDatabase::exists(const QString& location)
+{
+    return isPostgresLocation(location) ? PgEngine::databaseExists(location) : QFileInfo::exists(location);
+}
+
+bool JetDatabase::copyDatabase(const QString& from, const QString& to, QString* error)
+{
+    if (exists(to)) {
+        *error = QStringLiteral("数据库 %1 已经存在").arg(displayName(to));
+        return false;
+    }
+    if (isPostgresLocation(to))
+        return PgEngine::copyDatabase(from, to, error);
+    JetDatabase source;
+    if (source.open(from) && source.copyTo(to))
+        return true;
+    *error = source.errorString();
+    return false;
+}
+
+bool JetDatabase::dropDatabase(const QString& location, QString* error)
+{
+    if (isPostgresLocation(location))
+        return PgEngine::dropDatabase(location, error);
+    // The database first: while it stays, its journal files must stay too.
+    for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") }) {
+        QFile file(location + suffix);
+        if (QFileInfo::exists(file.fileName()) && !file.remove()) {
+            *error = QStringLiteral("无法删除 %1：%2").arg(file.fileName(), file.errorString());
+            return false;
+        }
+    }
+    return true;
+}
+
+QString JetDatabase::displayName(const QString& location)
+{
+    return isPostgresLocation(location) ? PgEngine::databaseName(location) : location;
+}
+
 JetDatabase::~JetDatabase()
 {
     close();
@@ -36,7 +79,10 @@ JetDatabase::~JetDatabase()
 
 void JetDatabase::selectEngine(const QString& location)
 {
-    m_engine = std::make_unique<SqliteEngine>();
+    if (isPostgresLocation(location))
+        m_engine = std::make_unique<PgEngine>();
+    else
+        m_engine = std::make_unique<SqliteEngine>();
     m_engine->setLimits(m_limits);
     m_engine->setGuarded(m_guarded);
     m_engine->setDeferredFlush(m_deferFlush);

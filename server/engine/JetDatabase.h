@@ -76,6 +76,14 @@ public:
 
     QString errorString() const { return m_error; }
 
+    // Whole databases, whichever backend their location names. A copy is made
+    // only where nothing exists yet; a drop removes the database and its journals.
+    static bool exists(const QString& location);
+    static bool copyDatabase(const QString& from, const QString& to, QString* error);
+    static bool dropDatabase(const QString& location, QString* error);
+    // A location as a person reads it: the file, or the PostgreSQL database's name.
+    static QString displayName(const QString& location);
+
     void setLimits(const Limits& limits);
     // Statements from workstations: no ATTACH, DETACH, VACUUM, PRAGMA, schema
     // changes, extension loading or transaction control of their own (that is

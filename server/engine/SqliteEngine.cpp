@@ -156,19 +156,7 @@ bool SqliteEngine::upgradeSchema()
         return fail(QStringLiteral("数据库连接没有打开"));
     if (!hasRow("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'T_KH_INFO'"))
         return true;
-    // Columns later versions added to the account tables, each with the script
-    // that adds it, its triggers, and its values for every row.
-    static const struct {
-        const char* table;
-        const char* column;
-        const char* script;
-    } upgrades[] = {
-        { "T_KH_INFO", "N_PY_KEY", "pinyin_key" },
-        { "T_KH_INFO", "N_SEARCH", "customer_search" },
-        { "T_KH_INFO_FTS", "N_SEARCH", "customer_search_index" },
-        { "T_FILE", "N_FILE_NAME", "document_file_name" },
-    };
-    for (const auto& upgrade : upgrades) {
+    for (const SchemaUpgrade& upgrade : schemaUpgrades()) {
         const QByteArray probe = QByteArray("SELECT 1 FROM pragma_table_info('") + upgrade.table
             + "') WHERE name = '" + upgrade.column + "'";
         if (hasRow(probe.constData()))
@@ -185,12 +173,10 @@ bool SqliteEngine::upgradeSchema()
             return false;
         }
     }
-    // Indexes the queries and statistics need; each script creates only what is
-    // missing, so running them at every open is cheap and upgrades older books.
-    for (const char* name : { "customer_query_indexes", "sales_statistics_indexes" }) {
-        const QString script = schemaScript(QLatin1String(name));
+    for (const QString& name : indexScripts()) {
+        const QString script = schemaScript(name);
         if (script.isEmpty())
-            return fail(QStringLiteral("缺少数据库更新脚本 %1.sql").arg(QLatin1String(name)));
+            return fail(QStringLiteral("缺少数据库更新脚本 %1.sql").arg(name));
         if (!rawExec(script.toUtf8().constData()))
             return false;
     }

@@ -3,6 +3,7 @@
 #include "common/core/SqlQuote.h"
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
+#include "tests/support/TestBackend.h"
 
 #include <QDate>
 #include <QSet>
@@ -55,7 +56,7 @@ private:
 
 void TestEngine::init()
 {
-    m_path = m_dir.filePath(QStringLiteral("t%1.db").arg(QDateTime::currentMSecsSinceEpoch()));
+    m_path = qxd::test::testDatabase(m_dir, QStringLiteral("t"));
     QString error;
     QVERIFY2(qxd::createDatabase(m_path, { qxd::schemaScript(QStringLiteral("account")) }, {}, &error),
         qPrintable(error));
@@ -65,6 +66,7 @@ void TestEngine::init()
 void TestEngine::cleanup()
 {
     m_db.close();
+    qxd::test::dropTestDatabase(m_path);
 }
 
 void TestEngine::exec(const QString& sql)

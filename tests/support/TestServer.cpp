@@ -4,6 +4,7 @@
 #include "server/core/ServerState.h"
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
+#include "tests/support/TestBackend.h"
 
 #include <QHostAddress>
 
@@ -19,7 +20,8 @@ TestServer::TestServer()
     options.accountSetName = QStringLiteral("测试帐套");
     options.userName = QStringLiteral("admin");
     options.password = QStringLiteral("530726");
-    if (!createInstallation(folder(), options, &m_error))
+    QString prefix;
+    if (!test::prepareInstallationFolder(folder(), &prefix, &m_error) || !createInstallation(folder(), options, &m_error))
         return;
     m_thread.setObjectName(QStringLiteral("TestServer"));
     m_thread.start();
@@ -49,6 +51,7 @@ TestServer::~TestServer()
         m_thread.wait();
     }
     delete m_state;
+    test::dropInstallation(folder());
 }
 
 QString TestServer::folder() const

@@ -1,0 +1,727 @@
+#include "server/engine/PgEngine.h"
+
+#include "server/engine/DataFolder.h"
+#include "server/engine/JetSql.h"
+#include "server/engine/PgDialect.h"
+#include "server/engine/ValueTypeTracker.h"
+
+#include "common/core/DateText.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <libpq-fe.h>
+
+#include <poll.h>
+
+#include <optional>
+#include <vector>
+
+namespace qxd {
+
+namespace {
+
+// Type identifiers of PostgreSQL's built-in types (pg_type.dat).
+enum : Oid {
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kNumeric = 1700,
+    kDate = 1082,
+    kTimestamp = 1114,
+    kTimestampTz = 1184,
+};
+
+struct ResultFree {
+    void operator()(PGresult* result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultFree>;
+
+// The connection settings as libpq's keywords and values.
+QList<QPair<QByteArray, QByteArray>> parseSettings(const QString& settings, QString* error)
+{
+    char* message = nullptr;
+    PQconninfoOption* options = PQconninfoParse(settings.toUtf8().constData(), &message);
+    QList<QPair<QByteArray, QByteArray>> pairs;
+    if (!options) {
+        *error = message ? QString::fromUtf8(message).trimmed() : QStringLiteral("连接参数无效");
+        PQfreemem(message);
+        return pairs;
+    }
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (o->val && *o->val)
+            pairs.append(qMakePair(QByteArray(o->keyword), QByteArray(o->val)));
+    PQconninfoFree(options);
+    return pairs;
+}
+
+FieldType typeOfOid(Oid type)
+{
+    switch (type) {
+    case kBool:
+        return FieldType::Boolean;
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return FieldType::Integer;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return FieldType::Number;
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz:
+        return FieldType::Date;
+    default:
+        return FieldType::Unknown; // from its values, as an expression on SQLite
+    }
+}
+
+// The statement's first word, after blanks and comments.
+QString firstWord(const QList<jet::Token>& tokens)
+{
+    for (const jet::Token& t : tokens) {
+        if (t.kind == jet::Token::Space || t.kind == jet::Token::Comment)
+            continue;
+        return t.kind == jet::Token::Word ? t.text.toLower() : QString();
+    }
+    return {};
+}
+
+} // namespace
+
+PgEngine::~PgEngine()
+{
+    close();
+}
+
+QString PgEngine::databaseName(const QString& location)
+{
+    QString error;
+    for (const auto& [keyword, value] : parseSettings(postgresConnectionSettings(location), &error))
+        if (keyword == "dbname")
+            return QString::fromUtf8(value);
+    return {};
+}
+
+bool PgEngine::onServer(const QString& location, const QByteArray& statementStart,
+    const QByteArray& statementEnd, QByteArray* state, QString* error)
+{
+    PgEngine maintenance;
+    if (!maintenance.connect(postgresConnectionSettings(location), QStringLiteral("postgres"))) {
+        *error = QStringLiteral("无法连接 PostgreSQL 服务器：%1").arg(maintenance.m_error);
+        return false;
+    }
+    const QByteArray name = databaseName(location).toUtf8();
+    char* quoted = PQescapeIdentifier(maintenance.m_conn, name.constData(), size_t(name.size()));
+    const QByteArray statement = statementStart + quoted + statementEnd;
+    PQfreemem(quoted);
+    Result result(PQexec(maintenance.m_conn, statement.constData()));
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        if (state)
+            *state = status == PGRES_TUPLES_OK && PQntuples(result.get()) > 0 ? "found" : "";
+        return true;
+    }
+    const char* code = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+    if (state)
+        *state = code ? code : "";
+    *error = QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed();
+    return false;
+}
+
+bool PgEngine::databaseExists(const QString& location)
+{
+    PgEngine maintenance;
+    if (!maintenance.connect(postgresConnectionSettings(location), QStringLiteral("postgres")))
+        return false;
+    const QByteArray name = databaseName(location).toUtf8();
+    const char* values[] = { name.constData() };
+    Result result(PQexecParams(maintenance.m_conn, "select 1 from pg_database where datname = $1", 1, nullptr,
+        values, nullptr, nullptr, 0));
+    return PQresultStatus(result.get()) == PGRES_TUPLES_OK && PQntuples(result.get()) > 0;
+}
+
+bool PgEngine::copyDatabase(const QString& from, const QString& to, QString* error)
+{
+    const QString source = databaseName(from);
+    QByteArray state;
+    // An identifier in double quotes, its own quotes doubled (PostgreSQL's rule).
+    const QByteArray templateName = '"' + source.toUtf8().replace('"', "\"\"") + '"';
+    if (onServer(to, "CREATE DATABASE ", " TEMPLATE " + templateName, &state, error))
+        return true;
+    if (state == "55006")
+        *error = QStringLiteral("数据库 %1 正在被其他连接使用，暂时不能复制，请稍后再试").arg(source);
+    else
+        *error = QStringLiteral("无法创建数据库 %1：%2").arg(databaseName(to), *error);
+    return false;
+}
+
+bool PgEngine::dropDatabase(const QString& location, QString* error)
+{
+    QByteArray state;
+    if (onServer(location, "DROP DATABASE IF EXISTS ", "", &state, error))
+        return true;
+    if (state == "55006")
+        *error = QStringLiteral("数据库 %1 正在被其他连接使用，不能删除").arg(databaseName(location));
+    else
+        *error = QStringLiteral("无法删除数据库 %1：%2").arg(databaseName(location), *error);
+    return false;
+}
+
+bool PgEngine::fail(const QString& message)
+{
+    m_error = message;
+    return false;
+}
+
+bool PgEngine::failResult(const PGresult* result)
+{
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    m_error = QString::fromUtf8(primary ? primary : PQerrorMessage(m_conn)).trimmed();
+    const QByteArray code(state ? state : "");
+    if (code == "23505") {
+        // A key taken meanwhile: the same words as on SQLite, naming the key.
+        const char* detail = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL);
+        const char* table = PQresultErrorField(result, PG_DIAG_TABLE_NAME);
+        QString what = QString::fromUtf8(detail ? detail : "");
+        const qsizetype open = what.indexOf(u'('), close = what.indexOf(u')');
+        if (open >= 0 && close > open)
+            what = QString::fromUtf8(table ? table : "") + u'.' + what.mid(open + 1, close - open - 1);
+        m_error = QStringLiteral(
+            "数据重复：%1 的值已被另一条记录使用（可能是另一个工作站刚刚保存了它），没有保存。")
+                      .arg(what);
+    } else if (code == "57014" && m_cancelled) {
+        m_error = m_cancelReason;
+    }
+    return false;
+}
+
+bool PgEngine::connect(const QString& settings, const QString& database)
+{
+    QString error;
+    QList<QPair<QByteArray, QByteArray>> pairs = parseSettings(settings, &error);
+    if (!error.isEmpty())
+        return fail(QStringLiteral("PostgreSQL 连接参数无效：%1").arg(error));
+    if (!database.isEmpty()) {
+        pairs.removeIf([](const auto& p) { return p.first == "dbname"; });
+        pairs.append(qMakePair(QByteArray("dbname"), database.toUtf8()));
+    }
+    pairs.append(qMakePair(QByteArray("client_encoding"), QByteArray("UTF8")));
+    pairs.append(qMakePair(QByteArray("application_name"), QByteArray("QXD_ZIDE_Ser")));
+    std::vector<const char*> keywords, values;
+    for (const auto& [k, v] : pairs) {
+        keywords.push_back(k.constData());
+        values.push_back(v.constData());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    m_conn = PQconnectdbParams(keywords.data(), values.data(), 0);
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        m_error = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        return false;
+    }
+    // Dates and times in the stored form; texts of the statements as UTF-8.
+    return command("SET datestyle = ISO, YMD; SET TIME ZONE LOCAL");
+}
+
+bool PgEngine::open(const QString& location)
+{
+    close();
+    m_error.clear();
+    const QString name = databaseName(location);
+    if (!connect(postgresConnectionSettings(location), QString())) {
+        m_error = QStringLiteral("无法打开数据库 %1：%2").arg(name, m_error);
+        return false;
+    }
+    if (!upgradeSchema() || !loadDeclaredTypes()) {
+        const QString message = QStringLiteral("无法打开数据库 %1：%2").arg(name, m_error);
+        close();
+        return fail(message);
+    }
+    return true;
+}
+
+bool PgEngine::create(const QString& location)
+{
+    close();
+    m_error.clear();
+    const QString name = databaseName(location);
+    if (name.isEmpty())
+        return fail(QStringLiteral("PostgreSQL 连接参数中没有数据库名（dbname）"));
+    // A new database is made from the server's maintenance database.
+    if (!connect(postgresConnectionSettings(location), QStringLiteral("postgres")))
+        return fail(QStringLiteral("无法连接 PostgreSQL 服务器：%1").arg(m_error));
+    char* quoted = PQescapeIdentifier(m_conn, name.toUtf8().constData(), size_t(name.toUtf8().size()));
+    const QByteArray statement = QByteArray("CREATE DATABASE ") + quoted
+        + " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'";
+    PQfreemem(quoted);
+    Result created(PQexec(m_conn, statement.constData()));
+    if (PQresultStatus(created.get()) != PGRES_COMMAND_OK) {
+        const char* state = PQresultErrorField(created.get(), PG_DIAG_SQLSTATE);
+        const QString message = state && QByteArray(state) == "42P04"
+            ? QStringLiteral("数据库 %1 已经存在").arg(name)
+            : QStringLiteral("无法创建数据库 %1：%2")
+                  .arg(name, QString::fromUtf8(PQresultErrorMessage(created.get())).trimmed());
+        close();
+        return fail(message);
+    }
+    close();
+    if (!connect(postgresConnectionSettings(location), QString()))
+        return fail(QStringLiteral("无法打开数据库 %1：%2").arg(name, m_error));
+    return command(pg::supportScript().toUtf8().constData()) && loadDeclaredTypes();
+}
+
+void PgEngine::close()
+{
+    if (m_conn)
+        PQfinish(m_conn); // an open transaction ends with the session, rolled back
+    m_conn = nullptr;
+    m_savepoint = false;
+    m_declared.clear();
+}
+
+bool PgEngine::command(const char* sql)
+{
+    if (!m_conn)
+        return fail(QStringLiteral("数据库连接没有打开"));
+    Result result(PQexec(m_conn, sql));
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return true;
+    return failResult(result.get());
+}
+
+bool PgEngine::loadDeclaredTypes()
+{
+    m_declared.clear();
+    Result result(PQexec(m_conn,
+        "select a.attrelid, a.attnum, format_type(a.atttypid, a.atttypmod), c.relname, a.attname "
+        "from pg_attribute a join pg_class c on c.oid = a.attrelid "
+        "where c.relnamespace = 'public'::regnamespace and c.relkind in ('r', 'v', 'p') "
+        "and a.attnum > 0 and not a.attisdropped"));
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        return failResult(result.get());
+    for (int r = 0; r < PQntuples(result.get()); ++r) {
+        const QPair<quint32, int> key(
+            QByteArray(PQgetvalue(result.get(), r, 0)).toUInt(), QByteArray(PQgetvalue(result.get(), r, 1)).toInt());
+        m_declared.insert(key, QString::fromUtf8(PQgetvalue(result.get(), r, 2)));
+        if (qstricmp(PQgetvalue(result.get(), r, 3), "yh") == 0 && qstricmp(PQgetvalue(result.get(), r, 4), "yhmm") == 0)
+            m_passwordColumn = key;
+    }
+    return true;
+}
+
+bool PgEngine::hasColumn(const char* table, const char* column, bool* has)
+{
+    const char* values[] = { table, column };
+    Result result(PQexecParams(m_conn,
+        "select 1 from information_schema.columns where table_schema = 'public' "
+        "and lower(table_name) = lower($1) and ($2 = '' or lower(column_name) = lower($2))",
+        2, nullptr, values, nullptr, nullptr, 0));
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        return failResult(result.get());
+    *has = PQntuples(result.get()) > 0;
+    return true;
+}
+
+bool PgEngine::upgradeSchema()
+{
+    bool accountTables = false;
+    if (!hasColumn("T_KH_INFO", "", &accountTables))
+        return false;
+    if (!accountTables)
+        return true;
+    // The same upgrades as on SQLite, from the same scripts.
+    for (const SchemaUpgrade& upgrade : schemaUpgrades()) {
+        bool has = false;
+        if (!hasColumn(upgrade.table, upgrade.column, &has))
+            return false;
+        if (has)
+            continue;
+        const QString script = schemaScript(QLatin1String(upgrade.script));
+        if (script.isEmpty())
+            return fail(QStringLiteral("缺少数据库更新脚本 %1.sql").arg(QLatin1String(upgrade.script)));
+        if (!command("BEGIN"))
+            return false;
+        if (!executeScript(script) || !command("COMMIT")) {
+            const QString error = m_error;
+            command("ROLLBACK");
+            return fail(error);
+        }
+    }
+    // An index script runs only when one of its indexes is missing: creating
+    // an index, even one that exists, waits for every open write transaction.
+    static const QRegularExpression indexName(
+        QStringLiteral("CREATE\\s+INDEX\\s+IF\\s+NOT\\s+EXISTS\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString& name : indexScripts()) {
+        const QString script = schemaScript(name);
+        if (script.isEmpty())
+            return fail(QStringLiteral("缺少数据库更新脚本 %1.sql").arg(name));
+        QStringList names;
+        for (const QRegularExpressionMatch& m : indexName.globalMatch(script))
+            names << m.captured(1).toLower();
+        const QByteArray list = names.join(u',').toUtf8();
+        const char* values[] = { list.constData() };
+        Result present(PQexecParams(m_conn,
+            "select count(*) from pg_indexes where schemaname = 'public' "
+            "and lower(indexname) = any(string_to_array($1, ','))",
+            1, nullptr, values, nullptr, nullptr, 0));
+        if (PQresultStatus(present.get()) != PGRES_TUPLES_OK)
+            return failResult(present.get());
+        if (QByteArray(PQgetvalue(present.get(), 0, 0)).toInt() < names.size() && !executeScript(script))
+            return false;
+    }
+    return true;
+}
+
+bool PgEngine::executeScript(const QString& schemaSql)
+{
+    QString error;
+    const QString native = pg::schemaScript(schemaSql, &error);
+    if (native.isEmpty() && !error.isEmpty())
+        return fail(error);
+    return command(native.toUtf8().constData()) && loadDeclaredTypes();
+}
+
+bool PgEngine::copyTo(const QString& path)
+{
+    Q_UNUSED(path);
+    return fail(QStringLiteral("PostgreSQL 上的数据库由 qxd-backup 用 pg_dump 备份"));
+}
+
+bool PgEngine::begin()
+{
+    m_savepoint = false;
+    return command("BEGIN");
+}
+
+bool PgEngine::commit()
+{
+    m_savepoint = false;
+    return command("COMMIT");
+}
+
+bool PgEngine::rollback()
+{
+    m_savepoint = false;
+    return command("ROLLBACK");
+}
+
+bool PgEngine::inTransaction() const
+{
+    if (!m_conn)
+        return false;
+    const PGTransactionStatusType status = PQtransactionStatus(m_conn);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
+bool PgEngine::lockCounter(const QString& key)
+{
+    const QByteArray utf8 = key.toUtf8();
+    const char* values[] = { utf8.constData() };
+    Result result(PQexecParams(m_conn, "select pg_advisory_xact_lock(hashtext('qxd.DH.' || upper($1)))", 1,
+        nullptr, values, nullptr, nullptr, 0));
+    return PQresultStatus(result.get()) == PGRES_TUPLES_OK || failResult(result.get());
+}
+
+QString PgEngine::refusal(const QString& sql, bool wantRows) const
+{
+    const QList<jet::Token> tokens = jet::tokenize(sql);
+    const QString first = firstWord(tokens);
+    if (wantRows) {
+        if (first != QLatin1String("select") && first != QLatin1String("with") && first != QLatin1String("values"))
+            return QStringLiteral("该语句不返回结果集，请用执行方式运行");
+    } else if (first == QLatin1String("select") || first == QLatin1String("values")) {
+        return QStringLiteral("该语句返回结果集，请用打开方式运行");
+    }
+    if (!m_guarded)
+        return {};
+    // A workstation's statements read and write rows, nothing else.
+    static const QStringList allowed = { QStringLiteral("select"), QStringLiteral("with"),
+        QStringLiteral("values"), QStringLiteral("insert"), QStringLiteral("update"), QStringLiteral("delete") };
+    if (!allowed.contains(first))
+        return first == QLatin1String("begin") || first == QLatin1String("commit")
+                || first == QLatin1String("rollback") || first == QLatin1String("savepoint")
+                || first == QLatin1String("release") || first == QLatin1String("start")
+                || first == QLatin1String("end") || first == QLatin1String("abort")
+            ? QStringLiteral("事务只能由 BeginTrans、CommitTrans 和 RollbackTrans 控制，不能在语句中开始或结束")
+            : QStringLiteral("服务器不执行改变数据库结构的语句");
+    // The significant words, to find what a statement writes and names.
+    QStringList words;
+    for (const jet::Token& t : tokens) {
+        if (t.kind == jet::Token::Word)
+            words << t.text.toLower();
+        else if (t.kind == jet::Token::QuotedName)
+            words << t.text.mid(1, t.text.size() - 2).toLower();
+        else if (t.kind == jet::Token::Symbol)
+            words << t.text;
+    }
+    for (const QString& w : words) {
+        if (w == QLatin1String("yhmm"))
+            return QStringLiteral("密码只能通过用户管理修改");
+        // Settings of the session (the role, the guards) are the server's.
+        if (w == QLatin1String("set_config") || w == QLatin1String("current_setting")
+            || w.startsWith(QLatin1String("pg_")) || w.startsWith(QLatin1String("lo_"))
+            || w == QLatin1String("dblink"))
+            return QStringLiteral("服务器不执行函数 %1").arg(w);
+    }
+    const auto target = [&](const QString& after) {
+        const qsizetype at = words.indexOf(after);
+        return at >= 0 && at + 1 < words.size() ? words[at + 1] : QString();
+    };
+    if (first == QLatin1String("insert") && target(QStringLiteral("into")) == QLatin1String("yh"))
+        return QStringLiteral("用户只能通过用户管理添加");
+    if (first == QLatin1String("update") && target(QStringLiteral("update")) == QLatin1String("logfile"))
+        return QStringLiteral("操作日志不能修改");
+    if (first == QLatin1String("delete") && target(QStringLiteral("from")) == QLatin1String("logfile"))
+        return QStringLiteral("操作日志只能在日志查看中按日期段删除");
+    return {};
+}
+
+PGresult* PgEngine::nextResult()
+{
+    while (PQisBusy(m_conn)) {
+        pollfd descriptor { PQsocket(m_conn), POLLIN, 0 };
+        const int ready = poll(&descriptor, 1, 50);
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready > 0 && !PQconsumeInput(m_conn))
+            break;
+        if (m_cancelled)
+            continue;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QString reason;
+        if (m_deadlineMs > 0 && now > m_deadlineMs)
+            reason = QStringLiteral("语句执行超过 %1 秒的限制，已中止").arg(m_limits.maxSeconds);
+        else if (m_interruptCheck)
+            reason = m_interruptCheck();
+        if (!reason.isEmpty()) {
+            m_cancelled = true;
+            m_cancelReason = reason;
+            if (PGcancel* cancel = PQgetCancel(m_conn)) {
+                char message[256];
+                PQcancel(cancel, message, sizeof message);
+                PQfreeCancel(cancel);
+            }
+        }
+    }
+    return PQgetResult(m_conn);
+}
+
+bool PgEngine::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetEncoder* encoder,
+    qint64* rowsAffected, ResultParts* parts, const std::function<bool()>& beforeSteps)
+{
+    if (!m_conn)
+        return fail(QStringLiteral("数据库连接没有打开"));
+    m_error.clear();
+    QString translateError;
+    const QString sql = pg::translate(jetSql, &translateError);
+    if (sql.isEmpty())
+        return fail(translateError.isEmpty() ? QStringLiteral("SQL 语句为空") : translateError);
+    if (const QString refused = refusal(sql, wantRows); !refused.isEmpty())
+        return fail(refused);
+    if (beforeSteps && !beforeSteps())
+        return false;
+
+    // Inside a transaction a failed statement is undone alone, as on SQLite.
+    const bool guardedBySavepoint = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+    if (guardedBySavepoint) {
+        if (!command(m_savepoint ? "RELEASE SAVEPOINT qxd_statement; SAVEPOINT qxd_statement"
+                                 : "SAVEPOINT qxd_statement"))
+            return false;
+        m_savepoint = true;
+    }
+    const auto undo = [&] {
+        const QString message = m_error;
+        if (guardedBySavepoint && PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+            command("ROLLBACK TO SAVEPOINT qxd_statement");
+        m_error = message;
+        return false;
+    };
+
+    // One statement only: the extended protocol refuses several.
+    if (!PQsendQueryParams(m_conn, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+        return failResult(nullptr) || undo();
+    if (wantRows)
+        PQsetSingleRowMode(m_conn);
+    m_deadlineMs
+        = m_limits.maxSeconds > 0 ? QDateTime::currentMSecsSinceEpoch() + m_limits.maxSeconds * 1000LL : 0;
+    m_cancelled = false;
+    m_cancelReason.clear();
+
+    int columnCount = -1;
+    std::vector<Oid> types;
+    std::vector<std::optional<ValueTypeTracker>> undeclared;
+    std::vector<bool> hidden; // the password hashes read as NULL
+    qint64 rowCount = 0, resultBytes = 0;
+    QString failure; // the statement's own error; the results are drained first
+    const auto dropRows = [&] {
+        if (result)
+            result->rows.clear();
+        if (encoder)
+            encoder->clear();
+    };
+    const auto stop = [&](const QString& message) {
+        failure = message;
+        if (PGcancel* cancel = PQgetCancel(m_conn)) {
+            char text[256];
+            PQcancel(cancel, text, sizeof text);
+            PQfreeCancel(cancel);
+        }
+    };
+    while (Result res { nextResult() }) {
+        const ExecStatusType status = PQresultStatus(res.get());
+        if (!failure.isEmpty())
+            continue; // drained
+        if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {
+            failResult(res.get());
+            failure = m_error;
+            continue;
+        }
+        if (status == PGRES_COMMAND_OK) {
+            if (rowsAffected)
+                *rowsAffected = QByteArray(PQcmdTuples(res.get())).toLongLong();
+            continue;
+        }
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK)
+            continue;
+        if (columnCount < 0) {
+            columnCount = PQnfields(res.get());
+            for (int c = 0; c < columnCount; ++c) {
+                types.push_back(PQftype(res.get(), c));
+                const QPair<quint32, int> source(PQftable(res.get(), c), PQftablecol(res.get(), c));
+                hidden.push_back(m_guarded && source == m_passwordColumn);
+                Column column;
+                column.name = QString::fromUtf8(PQfname(res.get(), c));
+                const auto declared = m_declared.constFind(source);
+                column.type = declared != m_declared.cend() ? fieldTypeFromDeclared(*declared) : typeOfOid(types.back());
+                undeclared.emplace_back();
+                if (column.type == FieldType::Unknown)
+                    undeclared.back().emplace();
+                if (result)
+                    result->columns.append(column);
+            }
+        }
+        if (status == PGRES_TUPLES_OK)
+            continue; // the end of the rows
+        if (m_limits.maxRows > 0 && rowCount >= m_limits.maxRows) {
+            stop(QStringLiteral("查询结果超过 %1 行的限制，请缩小查询条件").arg(m_limits.maxRows));
+            continue;
+        }
+        if (m_limits.maxBytes > 0 && resultBytes > m_limits.maxBytes) {
+            stop(QStringLiteral("查询结果超过 %1 MB 的限制，请缩小查询条件").arg(m_limits.maxBytes / (1024 * 1024)));
+            continue;
+        }
+        ++rowCount;
+        Row row;
+        if (encoder)
+            encoder->beginRow(columnCount);
+        else
+            row.reserve(columnCount);
+        for (int c = 0; c < columnCount; ++c) {
+            if (PQgetisnull(res.get(), 0, c) || hidden[size_t(c)]) {
+                if (encoder)
+                    encoder->appendNull();
+                else
+                    row.append(QVariant());
+                continue;
+            }
+            const char* text = PQgetvalue(res.get(), 0, c);
+            const int size = PQgetlength(res.get(), 0, c);
+            if (m_limits.maxValueBytes > 0 && size > m_limits.maxValueBytes) {
+                stop(QStringLiteral("查询结果中的值超过 %1 字节的限制").arg(m_limits.maxValueBytes));
+                break;
+            }
+            std::optional<ValueTypeTracker>& tracker = undeclared[size_t(c)];
+            QVariant value;
+            switch (types[size_t(c)]) {
+            case kBool:
+                value = qint64(text[0] == 't' ? 1 : 0);
+                break;
+            case kInt2:
+            case kInt4:
+            case kInt8:
+            case kOid:
+                value = QByteArray(text, size).toLongLong();
+                if (tracker)
+                    tracker->integer();
+                break;
+            case kFloat4:
+            case kFloat8:
+            case kNumeric:
+                value = QByteArray(text, size).toDouble();
+                if (tracker)
+                    tracker->number();
+                break;
+            case kDate:
+            case kTimestamp:
+            case kTimestampTz:
+                value = formatDateText(parseDateText(QString::fromUtf8(text, size).left(19)));
+                break;
+            case kBytea: {
+                size_t length = 0;
+                unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+                value = QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(length));
+                PQfreemem(bytes);
+                break;
+            }
+            default:
+                if (tracker)
+                    tracker->text(text, size);
+                if (encoder)
+                    encoder->appendText(text, size);
+                else
+                    row.append(QVariant(QString::fromUtf8(text, size)));
+                resultBytes += 2 * size;
+                continue;
+            }
+            resultBytes += size;
+            if (encoder)
+                encoder->appendValue(value);
+            else
+                row.append(value);
+        }
+        if (!failure.isEmpty())
+            continue;
+        resultBytes += 32 * columnCount;
+        if (!encoder) {
+            result->rows.append(std::move(row));
+        } else if (parts && encoder->size() >= parts->partBytes) {
+            qint64 count = 0;
+            const QByteArray part = encoder->takeRows(&count);
+            if (!parts->sent)
+                parts->columns = RowSetEncoder::encodeColumns(result->columns);
+            parts->sent = true;
+            if (!parts->send(part, count))
+                stop(QStringLiteral("结果未能送达，查询已中止"));
+        }
+    }
+    m_deadlineMs = 0;
+    if (failure.isEmpty() && m_cancelled)
+        failure = m_cancelReason;
+    if (failure.isEmpty() && PQstatus(m_conn) != CONNECTION_OK)
+        failure = QStringLiteral("与 PostgreSQL 服务器的连接已断开：%1")
+                      .arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    if (!failure.isEmpty()) {
+        dropRows();
+        m_error = failure;
+        return undo();
+    }
+    if (result)
+        for (int c = 0; c < int(undeclared.size()); ++c)
+            if (undeclared[size_t(c)])
+                result->columns[c].type = undeclared[size_t(c)]->type();
+    return true;
+}
+
+} // namespace qxd

@@ -1,0 +1,94 @@
+#pragma once
+#include "server/engine/DatabaseEngine.h"
+
+#include <QHash>
+#include <QPair>
+
+struct pg_conn;
+struct pg_result;
+
+namespace qxd {
+
+// The PostgreSQL backend on libpq: the clients' statements are rewritten for
+// PostgreSQL (PgDialect.h), run in libpq's single-row mode so that a large
+// result is encoded and sent in parts as it arrives, and ended by a cancel
+// request when the time limit passes or the workstation is gone. Inside a
+// transaction every statement runs under a savepoint, so that a failed
+// statement leaves the transaction as SQLite does: open, without that
+// statement's changes.
+class PgEngine final : public DatabaseEngine {
+public:
+    PgEngine() = default;
+    ~PgEngine() override;
+    PgEngine(const PgEngine&) = delete;
+    PgEngine& operator=(const PgEngine&) = delete;
+
+    bool open(const QString& location) override;
+    bool create(const QString& location) override;
+    void close() override;
+    bool isOpen() const override { return m_conn != nullptr; }
+
+    bool run(const QString& jetSql, bool wantRows, RowSet* result, RowSetEncoder* encoder,
+        qint64* rowsAffected, ResultParts* parts, const std::function<bool()>& beforeSteps) override;
+    bool executeScript(const QString& schemaSql) override;
+    bool upgradeSchema() override;
+    bool installTypeGuards() override { return true; } // part of the generated schema
+    bool copyTo(const QString& path) override;
+
+    bool begin() override;
+    bool commit() override;
+    bool rollback() override;
+    bool inTransaction() const override;
+    bool rollBackStrayTransaction() override { return false; } // statements cannot begin one
+    bool lockCounter(const QString& key) override;
+
+    // A commit is on disk when PostgreSQL reports it.
+    void setDeferredFlush(bool) override { }
+    bool flushDeferredCommits() override { return true; }
+    void setLimits(const StatementLimits& limits) override { m_limits = limits; }
+    void setGuarded(bool guarded) override { m_guarded = guarded; }
+    void setInterruptCheck(std::function<QString()> check) override { m_interruptCheck = std::move(check); }
+
+    QString errorString() const override { return m_error; }
+
+    // The database name in a location's connection settings.
+    static QString databaseName(const QString& location);
+    // Whole databases on the server of a location, through its maintenance database.
+    static bool databaseExists(const QString& location);
+    // `to` as a copy of `from` (its template); refused while another session uses `from`.
+    static bool copyDatabase(const QString& from, const QString& to, QString* error);
+    static bool dropDatabase(const QString& location, QString* error);
+
+private:
+    bool connect(const QString& settings, const QString& database);
+    // One statement about a whole database, run on the maintenance database;
+    // *state gets the SQLSTATE of a failure.
+    static bool onServer(const QString& location, const QByteArray& statementStart, const QByteArray& statementEnd,
+        QByteArray* state, QString* error);
+    bool fail(const QString& message);
+    bool failResult(const pg_result* result);
+    bool command(const char* sql); // one statement of our own, whole result
+    // Why a workstation's statement may not run on the server; empty when it may.
+    QString refusal(const QString& sql, bool wantRows) const;
+    // Waits for the statement's results, checking the time limit and the
+    // interrupt every 50 ms; a cancel request ends the statement.
+    pg_result* nextResult();
+    // The declared type of a result column from its table's column, when it has one.
+    bool loadDeclaredTypes();
+    bool hasColumn(const char* table, const char* column, bool* has);
+
+    pg_conn* m_conn = nullptr;
+    QString m_error;
+    StatementLimits m_limits;
+    bool m_guarded = false;
+    std::function<QString()> m_interruptCheck;
+    qint64 m_deadlineMs = 0;
+    bool m_cancelled = false;
+    QString m_cancelReason;
+    bool m_savepoint = false; // a statement savepoint of the open transaction exists
+    // (table, column number) -> declared type name, and the password column.
+    QHash<QPair<quint32, int>, QString> m_declared;
+    QPair<quint32, int> m_passwordColumn { 0, 0 };
+};
+
+} // namespace qxd

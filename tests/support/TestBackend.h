@@ -1,0 +1,79 @@
+#pragma once
+// Which database backend a test runs on. Tests run on SQLite files unless
+// QXD_TEST_POSTGRES names the file in which the ctest fixture of the throwaway
+// PostgreSQL cluster wrote its connection settings; then each test's
+// databases are databases of their own on that cluster.
+#include "server/engine/DataFolder.h"
+#include "server/engine/JetDatabase.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace qxd::test {
+
+// The cluster's connection settings (libpq's form, no database name); empty on SQLite.
+inline QString postgresSettings()
+{
+    const QString file = qEnvironmentVariable("QXD_TEST_POSTGRES");
+    if (file.isEmpty())
+        return {};
+    QFile settings(file);
+    if (!settings.open(QIODevice::ReadOnly))
+        qFatal("QXD_TEST_POSTGRES names %s, which cannot be read: is the cluster fixture running?",
+            qPrintable(file));
+    return QString::fromUtf8(settings.readAll()).trimmed();
+}
+
+inline bool onPostgres()
+{
+    return !postgresSettings().isEmpty();
+}
+
+// A name no other test program or test of this one uses on the cluster.
+inline QString uniqueName(const QString& stem)
+{
+    static QAtomicInt counter;
+    return QStringLiteral("%1_%2_%3").arg(stem).arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
+}
+
+// Where a test keeps a database of its own: a file in `dir`, or a new database on the cluster.
+inline QString testDatabase(const QTemporaryDir& dir, const QString& stem)
+{
+    const QString settings = postgresSettings();
+    if (settings.isEmpty())
+        return dir.filePath(uniqueName(stem) + QStringLiteral(".db"));
+    return postgresLocation(settings + QStringLiteral(" dbname=") + uniqueName(stem.toLower()));
+}
+
+// On the cluster, the program folder's databases get a prefix of their own.
+inline bool prepareInstallationFolder(const QString& programFolder, QString* prefix, QString* error)
+{
+    const QString settings = postgresSettings();
+    if (settings.isEmpty())
+        return true;
+    *prefix = uniqueName(QStringLiteral("t"));
+    return writePostgresBackend(programFolder, settings, *prefix, error);
+}
+
+// Drops what a test left on the cluster (nothing to do for files in a temporary folder).
+inline void dropTestDatabase(const QString& location)
+{
+    QString ignored;
+    if (isPostgresLocation(location))
+        JetDatabase::dropDatabase(location, &ignored);
+}
+
+inline void dropInstallation(const QString& programFolder)
+{
+    if (!databaseBackend(programFolder).postgres)
+        return;
+    dropTestDatabase(logDatabasePath(programFolder));
+    // The account sets a test may have made (CreateZT) and the base.
+    for (int n = 0; n <= 12; ++n)
+        dropTestDatabase(accountSetPath(programFolder, QString::number(n)));
+}
+
+} // namespace qxd::test
