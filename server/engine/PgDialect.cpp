@@ -145,7 +145,8 @@ bool storedLiteral(const SchemaColumn& column, const Literal& lit, QString* text
             return true;
         }
         const QString word = trimmed.toLower();
-        if (blank || word == QLatin1String("false") || word == QLatin1String("no") || word == QLatin1String("off")) {
+        if (blank || word == QLatin1String("false") || word == QLatin1String("no")
+            || word == QLatin1String("off")) {
             *text = QStringLiteral("0");
             return true;
         }
@@ -298,7 +299,8 @@ bool checkWrittenValues(QList<Token>& tokens, QString* error)
                 ++depth;
             else if (symbolIs(tokens[end], u')'))
                 --depth;
-            else if (depth == 0 && (wordIs(tokens[end], QLatin1String("where")) || symbolIs(tokens[end], u';')))
+            else if (depth == 0
+                && (wordIs(tokens[end], QLatin1String("where")) || symbolIs(tokens[end], u';')))
                 break;
         }
         QList<qsizetype> bounds = topLevelCommas(tokens, set + 1, end);
@@ -382,7 +384,8 @@ void adjustComparisons(QList<Token>& tokens)
             if (rightType != FieldType::Unknown && left >= 0) {
                 qsizetype start = left;
                 const qsizetype beforeLeft = previousSignificant(tokens, left);
-                if (beforeLeft >= 0 && (symbolIs(tokens[beforeLeft], u'-') || symbolIs(tokens[beforeLeft], u'+')))
+                if (beforeLeft >= 0
+                    && (symbolIs(tokens[beforeLeft], u'-') || symbolIs(tokens[beforeLeft], u'+')))
                     start = beforeLeft;
                 adjustLiteral(tokens, rightType, literalBetween(tokens, start, left + 1));
             }
@@ -436,7 +439,8 @@ void nameDerivedTables(QList<Token>& tokens)
                 else if (symbolIs(tokens[k], u'(')) {
                     if (depth-- == 0)
                         break;
-                } else if (depth == 0 && isKeyword(tokens[k], { "from", "select", "where", "on", "set", "values" })) {
+                } else if (depth == 0
+                    && isKeyword(tokens[k], { "from", "select", "where", "on", "set", "values" })) {
                     inFrom = wordIs(tokens[k], QLatin1String("from"));
                     break;
                 }
@@ -450,8 +454,9 @@ void nameDerivedTables(QList<Token>& tokens)
         const qsizetype after = nextSignificant(tokens, close + 1);
         const bool named = after < tokens.size() && isName(tokens[after])
             && !isKeyword(tokens[after],
-                { "where", "group", "order", "having", "limit", "offset", "on", "using", "join", "left", "right",
-                    "inner", "outer", "cross", "full", "natural", "union", "except", "intersect", "window" });
+                { "where", "group", "order", "having", "limit", "offset", "on", "using", "join", "left",
+                    "right", "inner", "outer", "cross", "full", "natural", "union", "except", "intersect",
+                    "window" });
         if (!named)
             tokens.insert(close + 1, { Token::Word, QStringLiteral(" AS qxd_sub%1").arg(++made) });
     }
@@ -475,6 +480,10 @@ QString renamedFunction(const Token& t)
     };
     return names.value(t.text.toLower());
 }
+
+// SQLite's remainder: of the whole parts, with the dividend's sign, NULL for a
+// divisor 0. The support script's operator, not PostgreSQL's own.
+const QString kMod = QStringLiteral("OPERATOR(public.%)");
 
 } // namespace
 
@@ -503,7 +512,7 @@ QString rewriteTokens(QList<Token> tokens, QString* error)
                 }
             }
             if (wordIs(t, QLatin1String("mod"))) {
-                out += u'%';
+                out += kMod;
             } else if (wordIs(t, QLatin1String("true"))) {
                 out += u'1';
             } else if (wordIs(t, QLatin1String("false"))) {
@@ -517,7 +526,8 @@ QString rewriteTokens(QList<Token> tokens, QString* error)
                 const bool negated = wordIs(tokens[next], QLatin1String("not"));
                 const qsizetype operand = negated ? nextSignificant(tokens, next + 1) : next;
                 if (operand < tokens.size() && !wordIs(tokens[operand], QLatin1String("null"))) {
-                    out += negated ? QStringLiteral("IS DISTINCT FROM") : QStringLiteral("IS NOT DISTINCT FROM");
+                    out += negated ? QStringLiteral("IS DISTINCT FROM")
+                                   : QStringLiteral("IS NOT DISTINCT FROM");
                     for (qsizetype j = i + 1; negated && j <= next; ++j)
                         tokens[j] = { Token::Space, QString() };
                 } else {
@@ -538,6 +548,8 @@ QString rewriteTokens(QList<Token> tokens, QString* error)
         }
         if (t.kind == Token::QuotedName) {
             out += u'"' + foldedName(t).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        } else if (symbolIs(t, u'%')) {
+            out += kMod;
         } else if (symbolIs(t, u'&')) {
             out += QStringLiteral("||");
         } else if (t.kind == Token::Symbol && t.text == QLatin1String("==")) {

@@ -50,7 +50,8 @@ QList<Tokens> statements(QStringView script)
             continue;
         if (current.isEmpty() && symbolIs(t, u';'))
             continue;
-        if (current.size() == 1 && wordIs(current[0], QLatin1String("create")) && wordIs(t, QLatin1String("trigger")))
+        if (current.size() == 1 && wordIs(current[0], QLatin1String("create"))
+            && wordIs(t, QLatin1String("trigger")))
             inTrigger = true;
         if (symbolIs(t, u';') && (!inTrigger || wordIs(current.last(), QLatin1String("end")))) {
             result.append(current);
@@ -203,7 +204,8 @@ QString typeGuard(const SchemaTable& table)
     for (const SchemaColumn& c : table.columns) {
         const QString column = lowerName(c.name);
         if (c.type == FieldType::Date)
-            assignments << QStringLiteral("NEW.%1 := jet_store_date(%2, NEW.%1);").arg(column, quoted(c.name));
+            assignments
+                << QStringLiteral("NEW.%1 := jet_store_date(%2, NEW.%1);").arg(column, quoted(c.name));
         else if (c.type == FieldType::Boolean)
             assignments << QStringLiteral("NEW.%1 := jet_store_boolean(NEW.%1);").arg(column);
     }
@@ -212,10 +214,11 @@ QString typeGuard(const SchemaTable& table)
     const QString t = lowerName(table.name);
     // Triggers of a table fire in the order of their names: this one first.
     const QString name = QStringLiteral("_qxd_guard_") + t;
-    return QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $guard$\n"
-                          "BEGIN\n  %2\n  RETURN NEW;\nEND $guard$;\n"
-                          "DROP TRIGGER IF EXISTS %1 ON %3;\n"
-                          "CREATE TRIGGER %1 BEFORE INSERT OR UPDATE ON %3 FOR EACH ROW EXECUTE FUNCTION %1();\n")
+    return QStringLiteral(
+        "CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $guard$\n"
+        "BEGIN\n  %2\n  RETURN NEW;\nEND $guard$;\n"
+        "DROP TRIGGER IF EXISTS %1 ON %3;\n"
+        "CREATE TRIGGER %1 BEFORE INSERT OR UPDATE ON %3 FOR EACH ROW EXECUTE FUNCTION %1();\n")
         .arg(name, assignments.join(QStringLiteral("\n  ")), t);
 }
 
@@ -300,8 +303,8 @@ Tokens withNewRow(const Tokens& s, const SchemaTable* table)
 {
     Tokens out = s;
     for (qsizetype i = 0; table && i < out.size(); ++i) {
-        const bool qualified = (i > 0 && symbolIs(out[i - 1], u'.'))
-            || (i + 1 < out.size() && symbolIs(out[i + 1], u'.'));
+        const bool qualified
+            = (i > 0 && symbolIs(out[i - 1], u'.')) || (i + 1 < out.size() && symbolIs(out[i + 1], u'.'));
         const bool isCall = i + 1 < out.size() && symbolIs(out[i + 1], u'(');
         if (out[i].kind == Token::Word && !qualified && !isCall && table->column(lowerName(out[i].text)))
             out[i].text = QStringLiteral("NEW.") + lowerName(out[i].text);
@@ -393,8 +396,8 @@ QString triggerDdl(const Trigger& t, const SchemaModel& model, QString* error)
         code = QStringLiteral("IF %1 THEN\n  %2\n  END IF;").arg(condition, code);
     }
     const QString result = timing == QLatin1String("AFTER") ? QStringLiteral("NULL")
-        : t.event == QLatin1String("DELETE")                 ? QStringLiteral("OLD")
-                                                              : QStringLiteral("NEW");
+        : t.event == QLatin1String("DELETE")                ? QStringLiteral("OLD")
+                                                            : QStringLiteral("NEW");
     const QString function = QStringLiteral("qxd_trigger_") + t.name;
     QString event = t.event;
     if (!t.eventColumns.isEmpty())
@@ -462,7 +465,8 @@ void SchemaModel::addScript(QStringView sqliteScript)
                 table.columns.append(parseColumn(def, &at));
                 note(table.columns.last());
             }
-        } else if (startsWith(s, { "alter", "table" }) && s.size() > 6 && wordIs(s[3], QLatin1String("add"))) {
+        } else if (startsWith(s, { "alter", "table" }) && s.size() > 6
+            && wordIs(s[3], QLatin1String("add"))) {
             const qsizetype def = wordIs(s[4], QLatin1String("column")) ? 5 : 4;
             qsizetype at = 0;
             SchemaTable& table = tableForChange(s[2].text);
@@ -535,8 +539,9 @@ QString schemaScript(QStringView sqliteScript, QString* error)
                 *err = QStringLiteral("搜索表 %1 没有来源表").arg(s[3].text);
                 return {};
             }
-            out << QStringLiteral("CREATE INDEX IF NOT EXISTS %1_trgm ON %2 USING gin (%3 gin_trgm_ops);\n"
-                                  "CREATE OR REPLACE VIEW %1 AS SELECT ctid AS ctid, %3::text AS %3 FROM %2;\n")
+            out << QStringLiteral(
+                "CREATE INDEX IF NOT EXISTS %1_trgm ON %2 USING gin (%3 gin_trgm_ops);\n"
+                "CREATE OR REPLACE VIEW %1 AS SELECT ctid AS ctid, %3::text AS %3 FROM %2;\n")
                        .arg(name, source, column);
         } else if (aboutSearch()) {
             continue;
@@ -556,12 +561,14 @@ QString schemaScript(QStringView sqliteScript, QString* error)
                 }
                 qsizetype at = 0;
                 const SchemaColumn column = parseColumn(def, &at);
-                defs << QStringLiteral("%1 %2 %3").arg(lowerName(column.name), pgType(column), pgConstraints(def, at));
+                defs << QStringLiteral("%1 %2 %3")
+                            .arg(lowerName(column.name), pgType(column), pgConstraints(def, at));
             }
             out << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n    %2\n);\n")
                        .arg(name, defs.join(QStringLiteral(",\n    ")));
             out << typeGuard(*model.table(name));
-        } else if (startsWith(s, { "alter", "table" }) && s.size() > 6 && wordIs(s[3], QLatin1String("add"))) {
+        } else if (startsWith(s, { "alter", "table" }) && s.size() > 6
+            && wordIs(s[3], QLatin1String("add"))) {
             const qsizetype def = wordIs(s[4], QLatin1String("column")) ? 5 : 4;
             qsizetype at = 0;
             const Tokens columnDef = s.mid(def);
@@ -587,7 +594,8 @@ QString schemaScript(QStringView sqliteScript, QString* error)
             out << rewritten(index, err) + QStringLiteral(";\n");
         } else if (startsWith(s, { "create", "view" })) {
             // A view is replaced as a whole: CREATE OR REPLACE keeps its dependants.
-            out << QStringLiteral("CREATE OR REPLACE VIEW ") + rewritten(s.mid(2), err) + QStringLiteral(";\n");
+            out << QStringLiteral("CREATE OR REPLACE VIEW ") + rewritten(s.mid(2), err)
+                    + QStringLiteral(";\n");
         } else {
             out << rewritten(s, err) + QStringLiteral(";\n");
         }
@@ -599,7 +607,8 @@ QString schemaScript(QStringView sqliteScript, QString* error)
 
 QString createDatabaseStatement(const QString& name, const QString& templateName)
 {
-    const auto ident = [](const QString& n) { return u'"' + QString(n).replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+    const auto ident
+        = [](const QString& n) { return u'"' + QString(n).replace(u'"', QStringLiteral("\"\"")) + u'"'; };
     if (!templateName.isEmpty())
         return QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(ident(name), ident(templateName));
     return QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
@@ -614,24 +623,28 @@ QString supportScript()
     return QString::fromUtf8(file.readAll());
 }
 
-QList<QPair<QString, QString>> pinyinTable()
+QList<PinyinRow> pinyinTable()
 {
-    QList<QPair<QString, QString>> rows;
-    // The CJK ideograph blocks: unified, extension A and the compatibility forms.
+    QList<PinyinRow> rows;
+    // The CJK ideograph blocks (unified, extension A, compatibility forms), the
+    // Latin letters beyond ASCII and the full-width forms.
     static const std::pair<char32_t, char32_t> blocks[] = {
         { 0x3400, 0x4DBF },
         { 0x4E00, 0x9FFF },
         { 0xF900, 0xFAFF },
+        { 0x00C0, 0x024F },
+        { 0xFF10, 0xFF5A },
     };
     for (const auto& [first, last] : blocks) {
         for (char32_t c = first; c <= last; ++c) {
-            if (QChar::script(c) != QChar::Script_Han)
-                continue;
             const QString character = QString::fromUcs4(&c, 1);
-            // "initials full text": one character gives its syllable as the full pinyin.
+            const bool han = QChar::script(c) == QChar::Script_Han;
+            if (!han && !QChar::isLetterOrNumber(c))
+                continue;
+            // "initials full text": one character's full pinyin (or folded letters).
             const QStringList words = jet::pinyinKey({ character }).split(u' ');
             if (words.size() == 3 && !words[1].isEmpty() && words[1] != character)
-                rows.append({ character, words[1] });
+                rows.append({ character, words[1], han });
         }
     }
     return rows;
@@ -644,12 +657,15 @@ QStringList pinyinTableInserts(int perStatement)
     const auto flush = [&] {
         if (values.isEmpty())
             return;
-        statements << QStringLiteral("INSERT INTO qxd_pinyin (c, py) VALUES %1 ON CONFLICT (c) DO NOTHING")
+        statements << QStringLiteral(
+            "INSERT INTO qxd_pinyin (c, py, han) VALUES %1 ON CONFLICT (c) DO NOTHING")
                           .arg(values.join(u','));
         values.clear();
     };
-    for (const auto& [character, syllable] : pinyinTable()) {
-        values << QStringLiteral("(%1,%2)").arg(sqlQuote(character), sqlQuote(syllable));
+    for (const PinyinRow& row : pinyinTable()) {
+        values << QStringLiteral("(%1,%2,%3)")
+                      .arg(sqlQuote(row.character), sqlQuote(row.latin),
+                          row.han ? QStringLiteral("true") : QStringLiteral("false"));
         if (values.size() >= perStatement)
             flush();
     }

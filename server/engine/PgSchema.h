@@ -3,7 +3,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QPair>
 #include <QString>
 #include <QStringView>
 
@@ -57,9 +56,15 @@ QString supportScript();
 // letters only, as SQLite's NOCASE and LIKE do. `name` is quoted here.
 QString createDatabaseStatement(const QString& name, const QString& templateName = QString());
 
-// Han characters and their pinyin syllable (lower case, no tone), as ICU reads
-// each character alone: the rows of table qxd_pinyin that qxd_pinyin_key reads.
-QList<QPair<QString, QString>> pinyinTable();
+// The rows of table qxd_pinyin that qxd_pinyin_key reads: each Han character
+// with its pinyin syllable (lower case, no tone) as ICU reads it alone, and
+// each other letter that ICU folds to ASCII (Ä, Ｂ) with its ASCII letters.
+struct PinyinRow {
+    QString character;
+    QString latin;
+    bool han = false;
+};
+QList<PinyinRow> pinyinTable();
 // pinyinTable() as INSERT statements of up to `perStatement` rows each.
 QStringList pinyinTableInserts(int perStatement = 1000);
 

@@ -174,19 +174,28 @@ LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT round(x::numeric, digits)::double pre
 CREATE OR REPLACE FUNCTION jet_char(VARIADIC codes integer[]) RETURNS text
 LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT string_agg(chr(c), '' ORDER BY i) FROM unnest(codes) WITH ORDINALITY AS u(c, i) $$;
 
--- mod on numbers with a fraction: SQLite takes the whole parts; the result
--- has the dividend's sign.
+-- SQLite's remainder, which translated statements call as OPERATOR(public.%):
+-- of the whole parts of the operands, with the dividend's sign, NULL for a
+-- divisor 0.
 CREATE OR REPLACE FUNCTION jet_mod(a double precision, b double precision) RETURNS double precision
-LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT (trunc(a)::bigint % trunc(b)::bigint)::double precision $$;
+LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT (trunc(a)::bigint % nullif(trunc(b)::bigint, 0))::double precision $$;
+CREATE OR REPLACE FUNCTION jet_mod(a bigint, b bigint) RETURNS bigint
+LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT a % nullif(b, 0) $$;
 DO $$ BEGIN
-    CREATE OPERATOR % (LEFTARG = double precision, RIGHTARG = double precision, FUNCTION = jet_mod);
+    CREATE OPERATOR public.% (LEFTARG = double precision, RIGHTARG = double precision, FUNCTION = jet_mod);
+EXCEPTION WHEN duplicate_function THEN NULL;
+END $$;
+DO $$ BEGIN
+    CREATE OPERATOR public.% (LEFTARG = bigint, RIGHTARG = bigint, FUNCTION = jet_mod);
 EXCEPTION WHEN duplicate_function THEN NULL;
 END $$;
 
--- The pinyin of each Han character (qxd-initdb fills it from ICU).
+-- The pinyin of each Han character, and the ASCII letters of other letters
+-- (accented, full-width), as ICU reads them; qxd-initdb fills it.
 CREATE TABLE IF NOT EXISTS qxd_pinyin (
-    c  text COLLATE "C" PRIMARY KEY,
-    py text NOT NULL
+    c   text COLLATE "C" PRIMARY KEY,
+    py  text NOT NULL,
+    han boolean NOT NULL
 );
 
 -- The search key of names: for each non-blank text, the pinyin initials, the
@@ -194,7 +203,7 @@ CREATE TABLE IF NOT EXISTS qxd_pinyin (
 CREATE OR REPLACE FUNCTION qxd_pinyin_key(VARIADIC texts text[]) RETURNS text
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
-    t text; ch text; syllable text;
+    t text; ch text; syllable text; is_han boolean;
     initials text; whole text;
     parts text[] := '{}';
 BEGIN
@@ -202,9 +211,12 @@ BEGIN
         CONTINUE WHEN t IS NULL OR btrim(t, E' \t\r\n\u3000') = '';
         initials := ''; whole := '';
         FOREACH ch IN ARRAY regexp_split_to_array(t, '') LOOP
-            SELECT py INTO syllable FROM qxd_pinyin WHERE c = ch;
-            IF FOUND THEN
+            SELECT py, han INTO syllable, is_han FROM qxd_pinyin WHERE c = ch;
+            IF FOUND AND is_han THEN
                 initials := initials || left(syllable, 1);
+                whole := whole || syllable;
+            ELSIF FOUND THEN
+                initials := initials || syllable;
                 whole := whole || syllable;
             ELSIF ch ~ '^[A-Za-z0-9]$' THEN
                 initials := initials || lower(ch);
