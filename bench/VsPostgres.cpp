@@ -7,11 +7,11 @@
 #include "bench/BenchOutput.h"
 #include "bench/ConcurrentSaves.h"
 #include "bench/CustomerWork.h"
-#include "bench/PgCluster.h"
-#include "bench/PgConnection.h"
 #include "bench/ProcessMemory.h"
 #include "bench/ServerProcess.h"
 #include "bench/Stats.h"
+#include "tests/support/PgCluster.h"
+#include "tests/support/PgConnection.h"
 
 #include "client/customers/CustomerSearch.h"
 #include "common/core/SqlQuote.h"

@@ -8,8 +8,9 @@ packages=(
   qt6-translations-l10n libsqlite3-dev libicu-dev libxlsxwriter-dev libfreexl-dev libzip-dev libsodium-dev
   fonts-noto-cjk fonts-wqy-microhei xvfb xauth poppler-utils clang-format
   dpkg-dev desktop-file-utils
-  # For the benchmark only (qxd-bench --vs-postgres); nothing else needs them.
-  postgresql libpq-dev
+  # PostgreSQL, the second database backend (libpq), and the throwaway
+  # clusters of its tests and benchmarks (initdb, citext and pg_trgm of contrib).
+  postgresql postgresql-contrib libpq-dev
 )
 missing=()
 for p in "${packages[@]}"; do

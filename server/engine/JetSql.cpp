@@ -14,37 +14,6 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() > 127;
 }
 
-bool wordIs(const Token& t, QLatin1String word)
-{
-    return t.kind == Token::Word && t.text.compare(word, Qt::CaseInsensitive) == 0;
-}
-
-bool symbolIs(const Token& t, QChar c)
-{
-    return t.kind == Token::Symbol && t.text.size() == 1 && t.text[0] == c;
-}
-
-// Index of the next token that is not white space or a comment, or size().
-qsizetype nextSignificant(const QList<Token>& tokens, qsizetype from)
-{
-    while (from < tokens.size() && (tokens[from].kind == Token::Space || tokens[from].kind == Token::Comment))
-        ++from;
-    return from;
-}
-
-// Index of the ')' that closes the '(' at open, or -1.
-qsizetype matchingParen(const QList<Token>& tokens, qsizetype open)
-{
-    int depth = 0;
-    for (qsizetype i = open; i < tokens.size(); ++i) {
-        if (symbolIs(tokens[i], u'('))
-            ++depth;
-        else if (symbolIs(tokens[i], u')') && --depth == 0)
-            return i;
-    }
-    return -1;
-}
-
 // Where the select starting at `select` ends: before the ')' closing its
 // level, a ';', a set operator at its level, or the end of the text.
 qsizetype selectEnd(const QList<Token>& tokens, qsizetype select)
@@ -77,6 +46,35 @@ Token word(const QString& text)
 }
 
 } // namespace
+
+bool wordIs(const Token& t, QLatin1String word)
+{
+    return t.kind == Token::Word && t.text.compare(word, Qt::CaseInsensitive) == 0;
+}
+
+bool symbolIs(const Token& t, QChar c)
+{
+    return t.kind == Token::Symbol && t.text.size() == 1 && t.text[0] == c;
+}
+
+qsizetype nextSignificant(const QList<Token>& tokens, qsizetype from)
+{
+    while (from < tokens.size() && (tokens[from].kind == Token::Space || tokens[from].kind == Token::Comment))
+        ++from;
+    return from;
+}
+
+qsizetype matchingParen(const QList<Token>& tokens, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < tokens.size(); ++i) {
+        if (symbolIs(tokens[i], u'('))
+            ++depth;
+        else if (symbolIs(tokens[i], u')') && --depth == 0)
+            return i;
+    }
+    return -1;
+}
 
 QList<Token> tokenize(QStringView sql)
 {
@@ -142,19 +140,22 @@ QList<Token> tokenize(QStringView sql)
     return tokens;
 }
 
-QString translate(QStringView jetSql, QString* error)
+bool quotesClosed(const QList<Token>& tokens, QString* error)
 {
-    QList<Token> tokens = tokenize(jetSql);
     for (const Token& t : tokens) {
         if (t.kind == Token::Symbol
             && (t.text.startsWith(u'\'') || t.text.startsWith(u'"') || t.text.startsWith(u'[')
                 || t.text.startsWith(u'`'))) {
             if (error)
                 *error = QStringLiteral("SQL 语句中的引号或方括号没有闭合");
-            return {};
+            return false;
         }
     }
+    return true;
+}
 
+bool rewriteTop(QList<Token>& tokens, QString* error)
+{
     // TOP n: removed from the select and carried as a LIMIT at the select's end.
     // Innermost selects are handled first so that positions stay valid.
     for (qsizetype i = tokens.size() - 1; i >= 0; --i) {
@@ -178,13 +179,13 @@ QString translate(QStringView jetSql, QString* error)
         if (!isCount) {
             if (error)
                 *error = QStringLiteral("TOP 后面应为一个整数");
-            return {};
+            return false;
         }
         const qsizetype afterNumber = nextSignificant(tokens, numberAt + 1);
         if (afterNumber < tokens.size() && wordIs(tokens[afterNumber], QLatin1String("percent"))) {
             if (error)
                 *error = QStringLiteral("不支持 TOP … PERCENT");
-            return {};
+            return false;
         }
         const QString count = tokens[numberAt].text;
         const qsizetype end = selectEnd(tokens, i);
@@ -196,6 +197,14 @@ QString translate(QStringView jetSql, QString* error)
             tokens[j] = { Token::Space, QString() };
         tokens[k].text = QStringLiteral(" ");
     }
+    return true;
+}
+
+QString translate(QStringView jetSql, QString* error)
+{
+    QList<Token> tokens = tokenize(jetSql);
+    if (!quotesClosed(tokens, error) || !rewriteTop(tokens, error))
+        return {};
 
     QString out;
     out.reserve(jetSql.size() + 32);

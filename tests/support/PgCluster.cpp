@@ -1,4 +1,4 @@
-#include "bench/PgCluster.h"
+#include "tests/support/PgCluster.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,7 +92,7 @@ QString PgCluster::findBinDir()
 
 PgCluster::PgCluster(const QString& binDir)
     : m_binDir(binDir)
-    , m_dir(QDir::tempPath() + QStringLiteral("/qxd-bench-pg-XXXXXX"))
+    , m_dir(QDir::tempPath() + QStringLiteral("/qxd-pg-XXXXXX"))
 {
     if (!m_dir.isValid()) {
         m_error = QStringLiteral("cannot create a temporary folder");
@@ -130,10 +130,11 @@ PgCluster::PgCluster(const QString& binDir)
     m_port = probe.serverPort();
     probe.close();
     QFile config(dataFolder() + QStringLiteral("/postgresql.conf"));
-    const QString settings = QStringLiteral("\n# qxd-bench\nport = %1\nlisten_addresses = '127.0.0.1'\n"
-                                            "unix_socket_directories = '%2'\n")
-                                 .arg(m_port)
-                                 .arg(m_dir.path());
+    const QString settings
+        = QStringLiteral("\n# throwaway cluster\nport = %1\nlisten_addresses = '127.0.0.1'\n"
+                         "unix_socket_directories = '%2'\n")
+              .arg(m_port)
+              .arg(m_dir.path());
     if (!config.open(QIODevice::Append) || config.write(settings.toUtf8()) <= 0)
         m_error = QStringLiteral("cannot write %1").arg(config.fileName());
 }

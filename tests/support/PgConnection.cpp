@@ -1,4 +1,4 @@
-#include "bench/PgConnection.h"
+#include "tests/support/PgConnection.h"
 
 #include <vector>
 

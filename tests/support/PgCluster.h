@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// A throwaway PostgreSQL cluster for the benchmark: initdb into a temporary
+// A throwaway PostgreSQL cluster for tests and benchmarks: initdb into a temporary
 // folder, a server on a free loopback port with its socket in that folder and
 // otherwise the default settings (fsync on). Run as root, initdb and the
 // server run as the `postgres` user, who then owns the folder. The destructor

@@ -12,7 +12,7 @@ struct PgResultFree {
 };
 using PgResult = std::unique_ptr<PGresult, PgResultFree>;
 
-// One libpq connection with the few calls the benchmark makes. Statements
+// One libpq connection with the few calls tests and benchmarks make. Statements
 // that carry values take them as parameters (text form; a null QByteArray is
 // SQL null) or as literals made by literal().
 class PgConnection {

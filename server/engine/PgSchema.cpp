@@ -1,0 +1,676 @@
+#include "server/engine/PgSchema.h"
+
+#include "server/engine/DataFolder.h"
+#include "server/engine/JetSql.h"
+#include "server/engine/PgDialect.h"
+#include "server/engine/PinyinKey.h"
+
+#include "common/core/SqlQuote.h"
+
+#include <QFile>
+#include <QSet>
+
+namespace qxd::pg {
+
+using jet::matchingParen;
+using jet::nextSignificant;
+using jet::symbolIs;
+using jet::Token;
+using jet::wordIs;
+
+namespace {
+
+using Tokens = QList<Token>;
+
+bool isSignificant(const Token& t)
+{
+    return t.kind != Token::Space && t.kind != Token::Comment;
+}
+
+QString lowerName(QStringView name)
+{
+    QString folded = name.toString();
+    if (folded.size() >= 2 && (folded.front() == u'"' || folded.front() == u'[' || folded.front() == u'`'))
+        folded = folded.mid(1, folded.size() - 2);
+    for (QChar& c : folded)
+        if (c.unicode() < 128)
+            c = c.toLower();
+    return folded;
+}
+
+// The significant tokens of a script, one list per statement, without the ';'.
+// A trigger's statements stay inside it: its body ends with END.
+QList<Tokens> statements(QStringView script)
+{
+    QList<Tokens> result;
+    Tokens current;
+    bool inTrigger = false;
+    for (const Token& t : jet::tokenize(script)) {
+        if (!isSignificant(t))
+            continue;
+        if (current.isEmpty() && symbolIs(t, u';'))
+            continue;
+        if (current.size() == 1 && wordIs(current[0], QLatin1String("create"))
+            && wordIs(t, QLatin1String("trigger")))
+            inTrigger = true;
+        if (symbolIs(t, u';') && (!inTrigger || wordIs(current.last(), QLatin1String("end")))) {
+            result.append(current);
+            current.clear();
+            inTrigger = false;
+            continue;
+        }
+        current.append(t);
+    }
+    if (!current.isEmpty())
+        result.append(current);
+    return result;
+}
+
+// The tokens joined with one blank between words, for rewriteTokens.
+Tokens spaced(const Tokens& significant)
+{
+    Tokens out;
+    for (const Token& t : significant) {
+        if (!out.isEmpty())
+            out.append({ Token::Space, QStringLiteral(" ") });
+        out.append(t);
+    }
+    return out;
+}
+
+QString joined(const Tokens& significant, qsizetype from = 0, qsizetype to = -1)
+{
+    if (to < 0)
+        to = significant.size();
+    QStringList parts;
+    for (qsizetype i = from; i < to; ++i)
+        parts << significant[i].text;
+    return parts.join(u' ');
+}
+
+bool startsWith(const Tokens& s, std::initializer_list<const char*> words)
+{
+    qsizetype i = 0;
+    for (const char* w : words) {
+        if (i >= s.size() || !wordIs(s[i], QLatin1String(w)))
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+// Splits [from, to) at the commas of its top level.
+QList<Tokens> commaParts(const Tokens& s, qsizetype from, qsizetype to)
+{
+    QList<Tokens> parts(1);
+    int depth = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        if (symbolIs(s[i], u'('))
+            ++depth;
+        else if (symbolIs(s[i], u')'))
+            --depth;
+        if (depth == 0 && symbolIs(s[i], u',')) {
+            parts.append(Tokens());
+            continue;
+        }
+        parts.last().append(s[i]);
+    }
+    return parts;
+}
+
+bool isConstraintStart(const Token& t)
+{
+    return wordIs(t, QLatin1String("primary")) || wordIs(t, QLatin1String("unique"))
+        || wordIs(t, QLatin1String("constraint")) || wordIs(t, QLatin1String("check"))
+        || wordIs(t, QLatin1String("foreign"));
+}
+
+// A column definition "NAME TYPE [COLLATE X] [constraints]": the column and
+// where its constraints start.
+SchemaColumn parseColumn(const Tokens& def, qsizetype* constraintsAt)
+{
+    SchemaColumn column;
+    column.name = def[0].kind == Token::QuotedName ? def[0].text.mid(1, def[0].text.size() - 2) : def[0].text;
+    QString declared;
+    qsizetype i = 1;
+    for (; i < def.size() && def[i].kind == Token::Word; ++i) {
+        if (wordIs(def[i], QLatin1String("collate")) || isConstraintStart(def[i])
+            || wordIs(def[i], QLatin1String("not")) || wordIs(def[i], QLatin1String("default"))
+            || wordIs(def[i], QLatin1String("references")) || wordIs(def[i], QLatin1String("null")))
+            break;
+        declared += (declared.isEmpty() ? QString() : QStringLiteral(" ")) + def[i].text;
+    }
+    *constraintsAt = i;
+    column.type = fieldTypeFromDeclared(declared);
+    for (qsizetype k = i; k + 1 < def.size(); ++k) {
+        if (wordIs(def[k], QLatin1String("collate")) && wordIs(def[k + 1], QLatin1String("nocase")))
+            column.noCase = true;
+        if (wordIs(def[k], QLatin1String("primary")) && column.type == FieldType::Integer
+            && declared.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+            column.autoNumber = true;
+    }
+    return column;
+}
+
+QString pgType(const SchemaColumn& c)
+{
+    if (c.autoNumber)
+        return QStringLiteral("bigint GENERATED BY DEFAULT AS IDENTITY");
+    switch (c.type) {
+    case FieldType::Date:
+        return QStringLiteral("text COLLATE \"C\""); // the stored form, kept by the type guard
+    case FieldType::Boolean:
+        return QStringLiteral("smallint"); // 0 or 1, as SQLite stores yes/no
+    case FieldType::Integer:
+        return QStringLiteral("bigint");
+    case FieldType::Number:
+        return QStringLiteral("double precision");
+    case FieldType::Text:
+    case FieldType::Memo:
+    case FieldType::Unknown:
+        break;
+    }
+    return c.noCase ? QStringLiteral("citext COLLATE \"C\"") : QStringLiteral("text COLLATE \"C\"");
+}
+
+// The column's constraints without SQLite's collations and AUTOINCREMENT.
+QString pgConstraints(const Tokens& def, qsizetype from)
+{
+    QStringList kept;
+    for (qsizetype i = from; i < def.size(); ++i) {
+        if (wordIs(def[i], QLatin1String("collate"))) {
+            ++i;
+            continue;
+        }
+        if (wordIs(def[i], QLatin1String("autoincrement")))
+            continue;
+        kept << def[i].text;
+    }
+    return kept.join(u' ');
+}
+
+QString quoted(const QString& text)
+{
+    return sqlQuote(text);
+}
+
+// Makes date and yes/no columns of a table keep to their type, as the SQLite
+// engine's guard triggers do: dates in their stored form, yes/no as 0 or 1,
+// anything else refused with the same message. Numbers keep to theirs by
+// their column type (and translate() checks the literals written to them).
+QString typeGuard(const SchemaTable& table)
+{
+    QStringList assignments;
+    for (const SchemaColumn& c : table.columns) {
+        const QString column = lowerName(c.name);
+        if (c.type == FieldType::Date)
+            assignments
+                << QStringLiteral("NEW.%1 := jet_store_date(%2, NEW.%1);").arg(column, quoted(c.name));
+        else if (c.type == FieldType::Boolean)
+            assignments << QStringLiteral("NEW.%1 := jet_store_boolean(NEW.%1);").arg(column);
+    }
+    if (assignments.isEmpty())
+        return {};
+    const QString t = lowerName(table.name);
+    // Triggers of a table fire in the order of their names: this one first.
+    const QString name = QStringLiteral("_qxd_guard_") + t;
+    return QStringLiteral(
+        "CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $guard$\n"
+        "BEGIN\n  %2\n  RETURN NEW;\nEND $guard$;\n"
+        "DROP TRIGGER IF EXISTS %1 ON %3;\n"
+        "CREATE TRIGGER %1 BEFORE INSERT OR UPDATE ON %3 FOR EACH ROW EXECUTE FUNCTION %1();\n")
+        .arg(name, assignments.join(QStringLiteral("\n  ")), t);
+}
+
+struct Trigger {
+    QString name;
+    QString timing; // BEFORE, AFTER, INSTEAD OF
+    QString event; // INSERT, UPDATE, DELETE
+    QString eventColumns; // of UPDATE OF …
+    QString table;
+    Tokens when;
+    QList<Tokens> body;
+};
+
+bool parseTrigger(const Tokens& s, Trigger* trigger, QString* error)
+{
+    qsizetype i = 2;
+    if (startsWith(s.mid(i), { "if", "not", "exists" }))
+        i += 3;
+    const auto fail = [&] {
+        *error = QStringLiteral("无法转换触发器：%1").arg(joined(s).left(200));
+        return false;
+    };
+    if (i >= s.size())
+        return fail();
+    trigger->name = lowerName(s[i++].text);
+    if (i < s.size() && (wordIs(s[i], QLatin1String("before")) || wordIs(s[i], QLatin1String("after")))) {
+        trigger->timing = s[i++].text.toUpper();
+    } else if (startsWith(s.mid(i), { "instead", "of" })) {
+        trigger->timing = QStringLiteral("INSTEAD OF");
+        i += 2;
+    } else {
+        trigger->timing = QStringLiteral("BEFORE");
+    }
+    if (i >= s.size())
+        return fail();
+    trigger->event = s[i++].text.toUpper();
+    if (i < s.size() && wordIs(s[i], QLatin1String("of"))) {
+        QStringList columns;
+        for (++i; i < s.size() && !wordIs(s[i], QLatin1String("on")); ++i)
+            if (s[i].kind != Token::Symbol)
+                columns << lowerName(s[i].text);
+        trigger->eventColumns = columns.join(QStringLiteral(", "));
+    }
+    if (i >= s.size() || !wordIs(s[i], QLatin1String("on")))
+        return fail();
+    trigger->table = lowerName(s[++i].text);
+    ++i;
+    if (startsWith(s.mid(i), { "for", "each", "row" }))
+        i += 3;
+    qsizetype begin = i;
+    while (begin < s.size() && !wordIs(s[begin], QLatin1String("begin")))
+        ++begin;
+    if (begin >= s.size() || !wordIs(s.last(), QLatin1String("end")))
+        return fail();
+    if (i < begin && wordIs(s[i], QLatin1String("when")))
+        trigger->when = s.mid(i + 1, begin - i - 1);
+    Tokens current;
+    for (qsizetype k = begin + 1; k + 1 < s.size(); ++k) {
+        if (symbolIs(s[k], u';')) {
+            if (!current.isEmpty())
+                trigger->body.append(current);
+            current.clear();
+        } else {
+            current.append(s[k]);
+        }
+    }
+    if (!current.isEmpty())
+        trigger->body.append(current);
+    return true;
+}
+
+bool mentions(const Tokens& s, const QString& lowerTableName)
+{
+    for (const Token& t : s)
+        if ((t.kind == Token::Word || t.kind == Token::QuotedName) && lowerName(t.text) == lowerTableName)
+            return true;
+    return false;
+}
+
+// Names of the table's columns that stand alone (not after a '.') get NEW.
+Tokens withNewRow(const Tokens& s, const SchemaTable* table)
+{
+    Tokens out = s;
+    for (qsizetype i = 0; table && i < out.size(); ++i) {
+        const bool qualified
+            = (i > 0 && symbolIs(out[i - 1], u'.')) || (i + 1 < out.size() && symbolIs(out[i + 1], u'.'));
+        const bool isCall = i + 1 < out.size() && symbolIs(out[i + 1], u'(');
+        if (out[i].kind == Token::Word && !qualified && !isCall && table->column(lowerName(out[i].text)))
+            out[i].text = QStringLiteral("NEW.") + lowerName(out[i].text);
+    }
+    return out;
+}
+
+QString rewritten(const Tokens& s, QString* error)
+{
+    return rewriteTokens(spaced(s), error);
+}
+
+// An AFTER trigger whose one statement updates the same row ("WHERE rowid =
+// NEW.rowid" or "WHERE KEY = NEW.KEY") becomes a BEFORE trigger that sets
+// NEW's columns: PostgreSQL has no rowid, and the row is written once.
+bool selfUpdate(const Trigger& t, QStringList* assignments, const SchemaTable* table, QString* error)
+{
+    if (t.timing != QLatin1String("AFTER") || t.event == QLatin1String("DELETE") || t.body.size() != 1)
+        return false;
+    const Tokens& u = t.body[0];
+    if (u.size() < 8 || !wordIs(u[0], QLatin1String("update")) || lowerName(u[1].text) != t.table
+        || !wordIs(u[2], QLatin1String("set")))
+        return false;
+    qsizetype where = 3;
+    int depth = 0;
+    for (; where < u.size(); ++where) {
+        if (symbolIs(u[where], u'('))
+            ++depth;
+        else if (symbolIs(u[where], u')'))
+            --depth;
+        else if (depth == 0 && wordIs(u[where], QLatin1String("where")))
+            break;
+    }
+    // WHERE X = NEW . X
+    if (where + 6 != u.size() || !symbolIs(u[where + 2], u'=') || !wordIs(u[where + 3], QLatin1String("new"))
+        || lowerName(u[where + 1].text) != lowerName(u[where + 5].text))
+        return false;
+    for (const Tokens& part : commaParts(u, 3, where)) {
+        if (part.size() < 3 || !symbolIs(part[1], u'='))
+            return false;
+        const QString value = rewritten(withNewRow(part.mid(2), table), error);
+        if (value.isEmpty())
+            return false;
+        assignments->append(QStringLiteral("NEW.%1 := %2;").arg(lowerName(part[0].text), value));
+    }
+    return true;
+}
+
+QString raiseStatement(const Tokens& s)
+{
+    // SELECT RAISE ( ABORT , 'message' )
+    if (s.size() == 7 && wordIs(s[0], QLatin1String("select")) && wordIs(s[1], QLatin1String("raise"))
+        && s[5].kind == Token::String)
+        return QStringLiteral("RAISE EXCEPTION USING MESSAGE = %1;").arg(s[5].text);
+    return {};
+}
+
+QString triggerDdl(const Trigger& t, const SchemaModel& model, QString* error)
+{
+    const SchemaTable* table = model.table(t.table);
+    QStringList body;
+    QString timing = t.timing;
+    QStringList assignments;
+    if (selfUpdate(t, &assignments, table, error)) {
+        timing = QStringLiteral("BEFORE");
+        body = assignments;
+    } else {
+        if (!error->isEmpty())
+            return {};
+        for (const Tokens& statement : t.body) {
+            QString text = raiseStatement(statement);
+            if (text.isEmpty()) {
+                text = rewritten(statement, error);
+                if (text.isEmpty())
+                    return {};
+                // A SELECT without a destination is PERFORM in PL/pgSQL.
+                if (wordIs(statement[0], QLatin1String("select")))
+                    text = QStringLiteral("PERFORM") + text.mid(6);
+                text += u';';
+            }
+            body << text;
+        }
+    }
+    QString code = body.join(QStringLiteral("\n  "));
+    if (!t.when.isEmpty()) {
+        const QString condition = rewritten(t.when, error);
+        if (condition.isEmpty())
+            return {};
+        code = QStringLiteral("IF %1 THEN\n  %2\n  END IF;").arg(condition, code);
+    }
+    const QString result = timing == QLatin1String("AFTER") ? QStringLiteral("NULL")
+        : t.event == QLatin1String("DELETE")                ? QStringLiteral("OLD")
+                                                            : QStringLiteral("NEW");
+    const QString function = QStringLiteral("qxd_trigger_") + t.name;
+    QString event = t.event;
+    if (!t.eventColumns.isEmpty())
+        event += QStringLiteral(" OF ") + t.eventColumns;
+    return QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $trigger$\n"
+                          "BEGIN\n  %2\n  RETURN %3;\nEND $trigger$;\n"
+                          "DROP TRIGGER IF EXISTS %4 ON %5;\n"
+                          "CREATE TRIGGER %4 %6 %7 ON %5 FOR EACH ROW EXECUTE FUNCTION %1();\n")
+        .arg(function, code, result, t.name, t.table, timing, event);
+}
+
+} // namespace
+
+const SchemaColumn* SchemaTable::column(QStringView name) const
+{
+    for (const SchemaColumn& c : columns)
+        if (lowerName(c.name) == lowerName(name))
+            return &c;
+    return nullptr;
+}
+
+const SchemaTable* SchemaModel::table(QStringView name) const
+{
+    const auto found = m_tables.constFind(lowerName(name));
+    return found == m_tables.constEnd() ? nullptr : &*found;
+}
+
+SchemaTable& SchemaModel::tableForChange(QStringView name)
+{
+    SchemaTable& table = m_tables[lowerName(name)];
+    if (table.name.isEmpty())
+        table.name = name.toString();
+    return table;
+}
+
+FieldType SchemaModel::typeOfName(QStringView column) const
+{
+    return m_nameTypes.value(lowerName(column), FieldType::Unknown);
+}
+
+void SchemaModel::addScript(QStringView sqliteScript)
+{
+    const auto note = [this](const SchemaColumn& c) {
+        const QString key = lowerName(c.name);
+        const auto known = m_nameTypes.constFind(key);
+        const bool textLike = c.type == FieldType::Text || c.type == FieldType::Memo;
+        FieldType type = textLike ? FieldType::Text : c.type;
+        if (known != m_nameTypes.constEnd() && *known != type)
+            type = FieldType::Unknown;
+        m_nameTypes.insert(key, type);
+    };
+    for (const Tokens& s : statements(sqliteScript)) {
+        if (startsWith(s, { "create", "table" })) {
+            qsizetype i = 2;
+            if (startsWith(s.mid(i), { "if", "not", "exists" }))
+                i += 3;
+            if (i + 1 >= s.size() || !symbolIs(s[i + 1], u'('))
+                continue;
+            SchemaTable& table = tableForChange(s[i].text);
+            const qsizetype close = matchingParen(s, i + 1);
+            for (const Tokens& def : commaParts(s, i + 2, close < 0 ? s.size() : close)) {
+                if (def.isEmpty() || isConstraintStart(def[0]))
+                    continue;
+                qsizetype at = 0;
+                table.columns.append(parseColumn(def, &at));
+                note(table.columns.last());
+            }
+        } else if (startsWith(s, { "alter", "table" }) && s.size() > 6
+            && wordIs(s[3], QLatin1String("add"))) {
+            const qsizetype def = wordIs(s[4], QLatin1String("column")) ? 5 : 4;
+            qsizetype at = 0;
+            SchemaTable& table = tableForChange(s[2].text);
+            const SchemaColumn column = parseColumn(s.mid(def), &at);
+            if (!table.column(column.name)) {
+                table.columns.append(column);
+                note(column);
+            }
+        }
+    }
+}
+
+const SchemaModel& deliveredSchema()
+{
+    static const SchemaModel model = [] {
+        SchemaModel m;
+        for (const char* name : { "account", "base", "log", "mfg", "pinyin_key", "customer_search",
+                 "customer_search_index", "document_file_name" })
+            m.addScript(qxd::schemaScript(QLatin1String(name)));
+        return m;
+    }();
+    return model;
+}
+
+QString schemaScript(QStringView sqliteScript, QString* error)
+{
+    QString failure;
+    QString* err = error ? error : &failure;
+    err->clear();
+    // Columns of tables this script does not declare (ALTER TABLE scripts)
+    // come from the delivered schema.
+    SchemaModel model = deliveredSchema();
+    model.addScript(sqliteScript);
+    const QList<Tokens> all = statements(sqliteScript);
+
+    // Search tables (FTS5) become a trigram index on their source table and a
+    // view of that name; the triggers that keep them are not needed.
+    QHash<QString, QString> searchSources; // search table -> source table
+    QHash<QString, QString> searchColumns;
+    for (const Tokens& s : all) {
+        if (startsWith(s, { "create", "virtual", "table" }) && s.size() > 7) {
+            searchSources.insert(lowerName(s[3].text), QString());
+            searchColumns.insert(lowerName(s[3].text), lowerName(s[7].text));
+        }
+    }
+    for (const Tokens& s : all) {
+        Trigger t;
+        if (!startsWith(s, { "create", "trigger" }) || !parseTrigger(s, &t, err))
+            continue;
+        for (auto it = searchSources.begin(); it != searchSources.end(); ++it)
+            if (mentions(s, it.key()))
+                it.value() = t.table;
+    }
+    if (!err->isEmpty())
+        return {};
+
+    QStringList out;
+    for (const Tokens& s : all) {
+        const auto aboutSearch = [&] {
+            for (auto it = searchSources.cbegin(); it != searchSources.cend(); ++it)
+                if (mentions(s, it.key()))
+                    return true;
+            return false;
+        };
+        if (startsWith(s, { "create", "virtual", "table" })) {
+            const QString name = lowerName(s[3].text);
+            const QString source = searchSources.value(name);
+            const QString column = searchColumns.value(name);
+            if (source.isEmpty()) {
+                *err = QStringLiteral("搜索表 %1 没有来源表").arg(s[3].text);
+                return {};
+            }
+            out << QStringLiteral(
+                "CREATE INDEX IF NOT EXISTS %1_trgm ON %2 USING gin (%3 gin_trgm_ops);\n"
+                "CREATE OR REPLACE VIEW %1 AS SELECT ctid AS ctid, %3::text AS %3 FROM %2;\n")
+                       .arg(name, source, column);
+        } else if (aboutSearch()) {
+            continue;
+        } else if (startsWith(s, { "create", "table" })) {
+            qsizetype i = 2;
+            if (startsWith(s.mid(i), { "if", "not", "exists" }))
+                i += 3;
+            const QString name = lowerName(s[i].text);
+            const qsizetype close = matchingParen(s, i + 1);
+            QStringList defs;
+            for (const Tokens& def : commaParts(s, i + 2, close < 0 ? s.size() : close)) {
+                if (def.isEmpty())
+                    continue;
+                if (isConstraintStart(def[0])) {
+                    defs << rewritten(def, err);
+                    continue;
+                }
+                qsizetype at = 0;
+                const SchemaColumn column = parseColumn(def, &at);
+                defs << QStringLiteral("%1 %2 %3")
+                            .arg(lowerName(column.name), pgType(column), pgConstraints(def, at));
+            }
+            out << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n    %2\n);\n")
+                       .arg(name, defs.join(QStringLiteral(",\n    ")));
+            out << typeGuard(*model.table(name));
+        } else if (startsWith(s, { "alter", "table" }) && s.size() > 6
+            && wordIs(s[3], QLatin1String("add"))) {
+            const qsizetype def = wordIs(s[4], QLatin1String("column")) ? 5 : 4;
+            qsizetype at = 0;
+            const Tokens columnDef = s.mid(def);
+            const SchemaColumn column = parseColumn(columnDef, &at);
+            out << QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2 %3 %4;\n")
+                       .arg(lowerName(s[2].text), lowerName(column.name), pgType(column),
+                           pgConstraints(columnDef, at));
+            if (column.type == FieldType::Date || column.type == FieldType::Boolean)
+                out << typeGuard(*model.table(s[2].text));
+        } else if (startsWith(s, { "create", "trigger" })) {
+            Trigger t;
+            if (!parseTrigger(s, &t, err))
+                return {};
+            const QString ddl = triggerDdl(t, model, err);
+            if (ddl.isEmpty())
+                return {};
+            out << ddl;
+        } else if (startsWith(s, { "create", "index" }) || startsWith(s, { "create", "unique", "index" })) {
+            Tokens index = s;
+            const qsizetype at = wordIs(s[1], QLatin1String("unique")) ? 3 : 2;
+            if (!startsWith(s.mid(at), { "if", "not", "exists" }))
+                index.insert(at, { Token::Word, QStringLiteral("IF NOT EXISTS") });
+            out << rewritten(index, err) + QStringLiteral(";\n");
+        } else if (startsWith(s, { "create", "view" })) {
+            // A view is replaced as a whole: CREATE OR REPLACE keeps its dependants.
+            out << QStringLiteral("CREATE OR REPLACE VIEW ") + rewritten(s.mid(2), err)
+                    + QStringLiteral(";\n");
+        } else {
+            out << rewritten(s, err) + QStringLiteral(";\n");
+        }
+        if (!err->isEmpty())
+            return {};
+    }
+    return out.join(QString());
+}
+
+QString createDatabaseStatement(const QString& name, const QString& templateName)
+{
+    const auto ident
+        = [](const QString& n) { return u'"' + QString(n).replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+    if (!templateName.isEmpty())
+        return QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(ident(name), ident(templateName));
+    return QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
+        .arg(ident(name));
+}
+
+QString supportScript()
+{
+    QFile file(QStringLiteral(":/schema-pg/support.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QList<PinyinRow> pinyinTable()
+{
+    QList<PinyinRow> rows;
+    // The CJK ideograph blocks (unified, extension A, compatibility forms), the
+    // Latin letters beyond ASCII and the full-width forms.
+    static const std::pair<char32_t, char32_t> blocks[] = {
+        { 0x3400, 0x4DBF },
+        { 0x4E00, 0x9FFF },
+        { 0xF900, 0xFAFF },
+        { 0x00C0, 0x024F },
+        { 0xFF10, 0xFF5A },
+    };
+    for (const auto& [first, last] : blocks) {
+        for (char32_t c = first; c <= last; ++c) {
+            const QString character = QString::fromUcs4(&c, 1);
+            const bool han = QChar::script(c) == QChar::Script_Han;
+            if (!han && !QChar::isLetterOrNumber(c))
+                continue;
+            // "initials full text": one character's full pinyin (or folded letters).
+            const QStringList words = jet::pinyinKey({ character }).split(u' ');
+            if (words.size() == 3 && !words[1].isEmpty() && words[1] != character)
+                rows.append({ character, words[1], han });
+        }
+    }
+    return rows;
+}
+
+QStringList pinyinTableInserts(int perStatement)
+{
+    QStringList statements;
+    QStringList values;
+    const auto flush = [&] {
+        if (values.isEmpty())
+            return;
+        statements << QStringLiteral(
+            "INSERT INTO qxd_pinyin (c, py, han) VALUES %1 ON CONFLICT (c) DO NOTHING")
+                          .arg(values.join(u','));
+        values.clear();
+    };
+    for (const PinyinRow& row : pinyinTable()) {
+        values << QStringLiteral("(%1,%2,%3)")
+                      .arg(sqlQuote(row.character), sqlQuote(row.latin),
+                          row.han ? QStringLiteral("true") : QStringLiteral("false"));
+        if (values.size() >= perStatement)
+            flush();
+    }
+    flush();
+    return statements;
+}
+
+} // namespace qxd::pg
