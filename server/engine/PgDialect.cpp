@@ -458,7 +458,7 @@ void nameDerivedTables(QList<Token>& tokens)
                     "right", "inner", "outer", "cross", "full", "natural", "union", "except", "intersect",
                     "window" });
         if (!named)
-            tokens.insert(close + 1, { Token::Word, QStringLiteral(" AS qxd_sub%1").arg(++made) });
+            tokens.insert(close + 1, { Token::Word, QStringLiteral(" AS qxd_sub%1 ").arg(++made) });
     }
 }
 

@@ -3,6 +3,7 @@
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetSql.h"
 #include "server/engine/PgDialect.h"
+#include "server/engine/PgSchema.h"
 #include "server/engine/ValueTypeTracker.h"
 
 #include "common/core/DateText.h"
@@ -110,18 +111,14 @@ QString PgEngine::databaseName(const QString& location)
     return {};
 }
 
-bool PgEngine::onServer(const QString& location, const QByteArray& statementStart,
-    const QByteArray& statementEnd, QByteArray* state, QString* error)
+bool PgEngine::onServer(
+    const QString& location, const QByteArray& statement, QByteArray* state, QString* error)
 {
     PgEngine maintenance;
     if (!maintenance.connect(postgresConnectionSettings(location), QStringLiteral("postgres"))) {
         *error = QStringLiteral("无法连接 PostgreSQL 服务器：%1").arg(maintenance.m_error);
         return false;
     }
-    const QByteArray name = databaseName(location).toUtf8();
-    char* quoted = PQescapeIdentifier(maintenance.m_conn, name.constData(), size_t(name.size()));
-    const QByteArray statement = statementStart + quoted + statementEnd;
-    PQfreemem(quoted);
     Result result(PQexec(maintenance.m_conn, statement.constData()));
     const ExecStatusType status = PQresultStatus(result.get());
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
@@ -152,9 +149,7 @@ bool PgEngine::copyDatabase(const QString& from, const QString& to, QString* err
 {
     const QString source = databaseName(from);
     QByteArray state;
-    // An identifier in double quotes, its own quotes doubled (PostgreSQL's rule).
-    const QByteArray templateName = '"' + source.toUtf8().replace('"', "\"\"") + '"';
-    if (onServer(to, "CREATE DATABASE ", " TEMPLATE " + templateName, &state, error))
+    if (onServer(to, pg::createDatabaseStatement(databaseName(to), source).toUtf8(), &state, error))
         return true;
     if (state == "55006")
         *error = QStringLiteral("数据库 %1 正在被其他连接使用，暂时不能复制，请稍后再试").arg(source);
@@ -166,7 +161,9 @@ bool PgEngine::copyDatabase(const QString& from, const QString& to, QString* err
 bool PgEngine::dropDatabase(const QString& location, QString* error)
 {
     QByteArray state;
-    if (onServer(location, "DROP DATABASE IF EXISTS ", "", &state, error))
+    const QString name = databaseName(location);
+    const QString quoted = u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    if (onServer(location, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted).toUtf8(), &state, error))
         return true;
     if (state == "55006")
         *error = QStringLiteral("数据库 %1 正在被其他连接使用，不能删除").arg(databaseName(location));
@@ -230,6 +227,10 @@ bool PgEngine::connect(const QString& settings, const QString& database)
         m_conn = nullptr;
         return false;
     }
+    // The server's notices (an index that exists, a trigger dropped that was
+    // not there) are not the workstation's business.
+    PQsetNoticeProcessor(
+        m_conn, [](void*, const char*) {}, nullptr);
     // Dates and times in the stored form; texts of the statements as UTF-8.
     return command("SET datestyle = ISO, YMD; SET TIME ZONE LOCAL");
 }
@@ -261,10 +262,7 @@ bool PgEngine::create(const QString& location)
     // A new database is made from the server's maintenance database.
     if (!connect(postgresConnectionSettings(location), QStringLiteral("postgres")))
         return fail(QStringLiteral("无法连接 PostgreSQL 服务器：%1").arg(m_error));
-    char* quoted = PQescapeIdentifier(m_conn, name.toUtf8().constData(), size_t(name.toUtf8().size()));
-    const QByteArray statement = QByteArray("CREATE DATABASE ") + quoted
-        + " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'";
-    PQfreemem(quoted);
+    const QByteArray statement = pg::createDatabaseStatement(name).toUtf8();
     Result created(PQexec(m_conn, statement.constData()));
     if (PQresultStatus(created.get()) != PGRES_COMMAND_OK) {
         const char* state = PQresultErrorField(created.get(), PG_DIAG_SQLSTATE);
@@ -278,7 +276,14 @@ bool PgEngine::create(const QString& location)
     close();
     if (!connect(postgresConnectionSettings(location), QString()))
         return fail(QStringLiteral("无法打开数据库 %1：%2").arg(name, m_error));
-    return command(pg::supportScript().toUtf8().constData()) && loadDeclaredTypes();
+    // The functions the rewritten statements call, and the pinyin of each
+    // character for the search key of names.
+    if (!command(pg::supportScript().toUtf8().constData()))
+        return false;
+    for (const QString& insert : pg::pinyinTableInserts())
+        if (!command(insert.toUtf8().constData()))
+            return false;
+    return loadDeclaredTypes();
 }
 
 void PgEngine::close()
@@ -311,11 +316,22 @@ bool PgEngine::loadDeclaredTypes()
         "and a.attnum > 0 and not a.attisdropped"));
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
         return failResult(result.get());
+    // A column of the delivered schema keeps its declared name and type (the
+    // database holds dates as text and yes/no as numbers, in lower-case names).
+    const pg::SchemaModel& schema = pg::deliveredSchema();
     for (int r = 0; r < PQntuples(result.get()); ++r) {
-        const QPair<quint32, int> key(
-            QByteArray(PQgetvalue(result.get(), r, 0)).toUInt(), QByteArray(PQgetvalue(result.get(), r, 1)).toInt());
-        m_declared.insert(key, QString::fromUtf8(PQgetvalue(result.get(), r, 2)));
-        if (qstricmp(PQgetvalue(result.get(), r, 3), "yh") == 0 && qstricmp(PQgetvalue(result.get(), r, 4), "yhmm") == 0)
+        const QPair<quint32, int> key(QByteArray(PQgetvalue(result.get(), r, 0)).toUInt(),
+            QByteArray(PQgetvalue(result.get(), r, 1)).toInt());
+        const QString table = QString::fromUtf8(PQgetvalue(result.get(), r, 3));
+        const QString name = QString::fromUtf8(PQgetvalue(result.get(), r, 4));
+        DeclaredColumn column { name,
+            fieldTypeFromDeclared(QString::fromUtf8(PQgetvalue(result.get(), r, 2))) };
+        if (const pg::SchemaTable* declaredTable = schema.table(table))
+            if (const pg::SchemaColumn* declared = declaredTable->column(name))
+                column = { declared->name, declared->type };
+        m_declared.insert(key, column);
+        if (table.compare(QLatin1String("yh"), Qt::CaseInsensitive) == 0
+            && name.compare(QLatin1String("yhmm"), Qt::CaseInsensitive) == 0)
             m_passwordColumn = key;
     }
     return true;
@@ -362,7 +378,8 @@ bool PgEngine::upgradeSchema()
     // An index script runs only when one of its indexes is missing: creating
     // an index, even one that exists, waits for every open write transaction.
     static const QRegularExpression indexName(
-        QStringLiteral("CREATE\\s+INDEX\\s+IF\\s+NOT\\s+EXISTS\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("CREATE\\s+INDEX\\s+IF\\s+NOT\\s+EXISTS\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
     for (const QString& name : indexScripts()) {
         const QString script = schemaScript(name);
         if (script.isEmpty())
@@ -439,7 +456,8 @@ QString PgEngine::refusal(const QString& sql, bool wantRows) const
     const QList<jet::Token> tokens = jet::tokenize(sql);
     const QString first = firstWord(tokens);
     if (wantRows) {
-        if (first != QLatin1String("select") && first != QLatin1String("with") && first != QLatin1String("values"))
+        if (first != QLatin1String("select") && first != QLatin1String("with")
+            && first != QLatin1String("values"))
             return QStringLiteral("该语句不返回结果集，请用执行方式运行");
     } else if (first == QLatin1String("select") || first == QLatin1String("values")) {
         return QStringLiteral("该语句返回结果集，请用打开方式运行");
@@ -447,14 +465,16 @@ QString PgEngine::refusal(const QString& sql, bool wantRows) const
     if (!m_guarded)
         return {};
     // A workstation's statements read and write rows, nothing else.
-    static const QStringList allowed = { QStringLiteral("select"), QStringLiteral("with"),
-        QStringLiteral("values"), QStringLiteral("insert"), QStringLiteral("update"), QStringLiteral("delete") };
+    static const QStringList allowed
+        = { QStringLiteral("select"), QStringLiteral("with"), QStringLiteral("values"),
+              QStringLiteral("insert"), QStringLiteral("update"), QStringLiteral("delete") };
     if (!allowed.contains(first))
         return first == QLatin1String("begin") || first == QLatin1String("commit")
                 || first == QLatin1String("rollback") || first == QLatin1String("savepoint")
                 || first == QLatin1String("release") || first == QLatin1String("start")
                 || first == QLatin1String("end") || first == QLatin1String("abort")
-            ? QStringLiteral("事务只能由 BeginTrans、CommitTrans 和 RollbackTrans 控制，不能在语句中开始或结束")
+            ? QStringLiteral(
+                "事务只能由 BeginTrans、CommitTrans 和 RollbackTrans 控制，不能在语句中开始或结束")
             : QStringLiteral("服务器不执行改变数据库结构的语句");
     // The significant words, to find what a statement writes and names.
     QStringList words;
@@ -603,8 +623,13 @@ bool PgEngine::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetE
                 hidden.push_back(m_guarded && source == m_passwordColumn);
                 Column column;
                 column.name = QString::fromUtf8(PQfname(res.get(), c));
-                const auto declared = m_declared.constFind(source);
-                column.type = declared != m_declared.cend() ? fieldTypeFromDeclared(*declared) : typeOfOid(types.back());
+                column.type = typeOfOid(types.back());
+                // A table's column under its own name keeps its declared spelling and type.
+                if (const auto declared = m_declared.constFind(source); declared != m_declared.cend()) {
+                    if (column.name.compare(declared->name, Qt::CaseInsensitive) == 0)
+                        column.name = declared->name;
+                    column.type = declared->type;
+                }
                 undeclared.emplace_back();
                 if (column.type == FieldType::Unknown)
                     undeclared.back().emplace();
@@ -619,7 +644,8 @@ bool PgEngine::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetE
             continue;
         }
         if (m_limits.maxBytes > 0 && resultBytes > m_limits.maxBytes) {
-            stop(QStringLiteral("查询结果超过 %1 MB 的限制，请缩小查询条件").arg(m_limits.maxBytes / (1024 * 1024)));
+            stop(QStringLiteral("查询结果超过 %1 MB 的限制，请缩小查询条件")
+                     .arg(m_limits.maxBytes / (1024 * 1024)));
             continue;
         }
         ++rowCount;
@@ -639,7 +665,7 @@ bool PgEngine::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetE
             const char* text = PQgetvalue(res.get(), 0, c);
             const int size = PQgetlength(res.get(), 0, c);
             if (m_limits.maxValueBytes > 0 && size > m_limits.maxValueBytes) {
-                stop(QStringLiteral("查询结果中的值超过 %1 字节的限制").arg(m_limits.maxValueBytes));
+                stop(QStringLiteral("值超过 %1 字节的限制").arg(m_limits.maxValueBytes));
                 break;
             }
             std::optional<ValueTypeTracker>& tracker = undeclared[size_t(c)];

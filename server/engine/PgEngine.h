@@ -63,8 +63,8 @@ private:
     bool connect(const QString& settings, const QString& database);
     // One statement about a whole database, run on the maintenance database;
     // *state gets the SQLSTATE of a failure.
-    static bool onServer(const QString& location, const QByteArray& statementStart, const QByteArray& statementEnd,
-        QByteArray* state, QString* error);
+    static bool onServer(
+        const QString& location, const QByteArray& statement, QByteArray* state, QString* error);
     bool fail(const QString& message);
     bool failResult(const pg_result* result);
     bool command(const char* sql); // one statement of our own, whole result
@@ -86,8 +86,12 @@ private:
     bool m_cancelled = false;
     QString m_cancelReason;
     bool m_savepoint = false; // a statement savepoint of the open transaction exists
-    // (table, column number) -> declared type name, and the password column.
-    QHash<QPair<quint32, int>, QString> m_declared;
+    // (table, column number) -> the column as declared, and the password column.
+    struct DeclaredColumn {
+        QString name;
+        FieldType type = FieldType::Unknown;
+    };
+    QHash<QPair<quint32, int>, DeclaredColumn> m_declared;
     QPair<quint32, int> m_passwordColumn { 0, 0 };
 };
 

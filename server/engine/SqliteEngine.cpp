@@ -118,6 +118,8 @@ bool SqliteEngine::failSqlite()
     // A key taken meanwhile (another workstation saved the same code): say so
     // in words a user understands, naming the column.
     const int code = sqlite3_extended_errcode(m_db);
+    if (code == SQLITE_TOOBIG && m_limits.maxValueBytes > 0)
+        m_error = QStringLiteral("值超过 %1 字节的限制").arg(m_limits.maxValueBytes);
     if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)
         m_error = QStringLiteral(
             "数据重复：%1 的值已被另一条记录使用（可能是另一个工作站刚刚保存了它），没有保存。")

@@ -137,9 +137,14 @@ void TestEngine::limitsEndRunawayStatements_data()
         = QStringLiteral("with recursive c(n) as (select 1 union all select n + 1 from c) ");
     QTest::newRow("rows without end") << endless + QStringLiteral("select n from c") << "1000 行";
     QTest::newRow("time without end") << endless + QStringLiteral("select count(*) from c") << "1 秒";
-    QTest::newRow("big result") << endless + QStringLiteral("select randomblob(4000) from c limit 900")
+    // A value of many bytes, in each backend's own words.
+    const auto bytes = [](int count) {
+        return qxd::test::onPostgres() ? QStringLiteral("repeat('x', %1)").arg(count)
+                                       : QStringLiteral("zeroblob(%1)").arg(count);
+    };
+    QTest::newRow("big result") << endless + QStringLiteral("select %1 from c limit 900").arg(bytes(4000))
                                 << "2 MB";
-    QTest::newRow("huge value") << QStringLiteral("select zeroblob(5000000)") << "too big";
+    QTest::newRow("huge value") << QStringLiteral("select %1").arg(bytes(5000000)) << "字节的限制";
 }
 
 void TestEngine::limitsEndRunawayStatements()
@@ -535,6 +540,8 @@ void TestEngine::wantedTransactionHoldsNoLock()
 // them drawing numbers at once never fail and never draw one twice.
 void TestEngine::writersQueueForTheLock()
 {
+    if (qxd::test::onPostgres())
+        QSKIP("PostgreSQL locks rows, not the whole database: writers do not queue for one lock");
     QVERIFY(m_db.beginTrans());
     exec(QStringLiteral("insert into DH(tableName, dh) values('held', '1')"));
     const auto writeInThread = [this](const QString& key) {

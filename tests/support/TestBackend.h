@@ -1,31 +1,20 @@
 #pragma once
 // Which database backend a test runs on. Tests run on SQLite files unless
-// QXD_TEST_POSTGRES names the file in which the ctest fixture of the throwaway
-// PostgreSQL cluster wrote its connection settings; then each test's
+// QXD_TEST_POSTGRES=1: then the test program starts a throwaway PostgreSQL
+// cluster of its own (stopped and removed at its exit), and each test's
 // databases are databases of their own on that cluster.
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
-#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
 namespace qxd::test {
 
 // The cluster's connection settings (libpq's form, no database name); empty on SQLite.
-inline QString postgresSettings()
-{
-    const QString file = qEnvironmentVariable("QXD_TEST_POSTGRES");
-    if (file.isEmpty())
-        return {};
-    QFile settings(file);
-    if (!settings.open(QIODevice::ReadOnly))
-        qFatal("QXD_TEST_POSTGRES names %s, which cannot be read: is the cluster fixture running?",
-            qPrintable(file));
-    return QString::fromUtf8(settings.readAll()).trimmed();
-}
+QString postgresSettings();
 
 inline bool onPostgres()
 {
@@ -36,7 +25,10 @@ inline bool onPostgres()
 inline QString uniqueName(const QString& stem)
 {
     static QAtomicInt counter;
-    return QStringLiteral("%1_%2_%3").arg(stem).arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
+    return QStringLiteral("%1_%2_%3")
+        .arg(stem)
+        .arg(QCoreApplication::applicationPid())
+        .arg(counter.fetchAndAddRelaxed(1));
 }
 
 // Where a test keeps a database of its own: a file in `dir`, or a new database on the cluster.

@@ -21,7 +21,8 @@ TestServer::TestServer()
     options.userName = QStringLiteral("admin");
     options.password = QStringLiteral("530726");
     QString prefix;
-    if (!test::prepareInstallationFolder(folder(), &prefix, &m_error) || !createInstallation(folder(), options, &m_error))
+    if (!test::prepareInstallationFolder(folder(), &prefix, &m_error)
+        || !createInstallation(folder(), options, &m_error))
         return;
     m_thread.setObjectName(QStringLiteral("TestServer"));
     m_thread.start();
