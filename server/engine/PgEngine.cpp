@@ -241,7 +241,9 @@ bool PgEngine::open(const QString& location)
     m_error.clear();
     const QString name = databaseName(location);
     if (!connect(postgresConnectionSettings(location), QString())) {
-        m_error = QStringLiteral("无法打开数据库 %1：%2").arg(name, m_error);
+        m_error = m_error.contains(QLatin1String("does not exist"))
+            ? QStringLiteral("找不到数据库 %1").arg(name)
+            : QStringLiteral("无法打开数据库 %1：%2").arg(name, m_error);
         return false;
     }
     if (!upgradeSchema() || !loadDeclaredTypes()) {
@@ -468,6 +470,12 @@ QString PgEngine::refusal(const QString& sql, bool wantRows) const
     static const QStringList allowed
         = { QStringLiteral("select"), QStringLiteral("with"), QStringLiteral("values"),
               QStringLiteral("insert"), QStringLiteral("update"), QStringLiteral("delete") };
+    if (first == QLatin1String("vacuum"))
+        return QStringLiteral("服务器不执行 VACUUM 语句");
+    if (first == QLatin1String("attach") || first == QLatin1String("detach"))
+        return QStringLiteral("服务器不执行附加或分离数据库的语句");
+    if (first == QLatin1String("pragma"))
+        return QStringLiteral("服务器不执行 PRAGMA 语句");
     if (!allowed.contains(first))
         return first == QLatin1String("begin") || first == QLatin1String("commit")
                 || first == QLatin1String("rollback") || first == QLatin1String("savepoint")
@@ -487,8 +495,8 @@ QString PgEngine::refusal(const QString& sql, bool wantRows) const
             words << t.text;
     }
     for (const QString& w : words) {
-        if (w == QLatin1String("yhmm"))
-            return QStringLiteral("密码只能通过用户管理修改");
+        if (w == QLatin1String("load_extension"))
+            return QStringLiteral("服务器不加载扩展");
         // Settings of the session (the role, the guards) are the server's.
         if (w == QLatin1String("set_config") || w == QLatin1String("current_setting")
             || w.startsWith(QLatin1String("pg_")) || w.startsWith(QLatin1String("lo_"))
@@ -501,11 +509,67 @@ QString PgEngine::refusal(const QString& sql, bool wantRows) const
     };
     if (first == QLatin1String("insert") && target(QStringLiteral("into")) == QLatin1String("yh"))
         return QStringLiteral("用户只能通过用户管理添加");
+    if (first == QLatin1String("update") && target(QStringLiteral("update")) == QLatin1String("yh")
+        && words.contains(QLatin1String("yhmm")))
+        return QStringLiteral("密码只能通过用户管理修改");
     if (first == QLatin1String("update") && target(QStringLiteral("update")) == QLatin1String("logfile"))
         return QStringLiteral("操作日志不能修改");
     if (first == QLatin1String("delete") && target(QStringLiteral("from")) == QLatin1String("logfile"))
         return QStringLiteral("操作日志只能在日志查看中按日期段删除");
     return {};
+}
+
+QString PgEngine::withoutPasswords(const QString& sql)
+{
+    // The users' password hashes never leave the server: a workstation's
+    // statement reads the column as NULL wherever it names it, as on SQLite.
+    QList<jet::Token> tokens = jet::tokenize(sql);
+    const auto significant = [&](qsizetype i, int step) {
+        for (i += step; i >= 0 && i < tokens.size(); i += step)
+            if (tokens[i].kind != jet::Token::Space && tokens[i].kind != jet::Token::Comment)
+                return i;
+        return qsizetype(-1);
+    };
+    const auto isWord = [&](qsizetype i, QLatin1String word) {
+        return i >= 0 && tokens[i].kind == jet::Token::Word
+            && tokens[i].text.compare(word, Qt::CaseInsensitive) == 0;
+    };
+    const auto isSymbol = [&](qsizetype i, QChar c) {
+        return i >= 0 && tokens[i].kind == jet::Token::Symbol && tokens[i].text == c;
+    };
+    bool changed = false;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const jet::Token& t = tokens[i];
+        const bool names
+            = (t.kind == jet::Token::Word && t.text.compare(QLatin1String("yhmm"), Qt::CaseInsensitive) == 0)
+            || (t.kind == jet::Token::QuotedName
+                && t.text.mid(1, t.text.size() - 2).compare(QLatin1String("yhmm"), Qt::CaseInsensitive) == 0);
+        if (!names)
+            continue;
+        // A qualified name (YH.YHMM, "a"."yhmm") goes whole.
+        qsizetype from = i;
+        if (const qsizetype dot = significant(i, -1); isSymbol(dot, u'.')) {
+            const qsizetype qualifier = significant(dot, -1);
+            if (qualifier >= 0)
+                from = qualifier;
+        }
+        const qsizetype before = significant(from, -1), after = significant(i, 1);
+        // In a select list the column keeps its name.
+        const bool listed = (isWord(before, QLatin1String("select"))
+                                || isWord(before, QLatin1String("distinct")) || isSymbol(before, u','))
+            && (after < 0 || isSymbol(after, u',') || isWord(after, QLatin1String("from")));
+        for (qsizetype k = from; k < i; ++k)
+            tokens[k] = { jet::Token::Space, QString() };
+        tokens[i] = { jet::Token::Word,
+            listed ? QStringLiteral("NULL::text AS yhmm") : QStringLiteral("NULL::text") };
+        changed = true;
+    }
+    if (!changed)
+        return sql;
+    QString out;
+    for (const jet::Token& t : tokens)
+        out += t.text;
+    return out;
 }
 
 PGresult* PgEngine::nextResult()
@@ -545,11 +609,13 @@ bool PgEngine::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetE
         return fail(QStringLiteral("数据库连接没有打开"));
     m_error.clear();
     QString translateError;
-    const QString sql = pg::translate(jetSql, &translateError);
+    QString sql = pg::translate(jetSql, &translateError);
     if (sql.isEmpty())
         return fail(translateError.isEmpty() ? QStringLiteral("SQL 语句为空") : translateError);
     if (const QString refused = refusal(sql, wantRows); !refused.isEmpty())
         return fail(refused);
+    if (m_guarded)
+        sql = withoutPasswords(sql);
     if (beforeSteps && !beforeSteps())
         return false;
 
@@ -620,7 +686,7 @@ bool PgEngine::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetE
             for (int c = 0; c < columnCount; ++c) {
                 types.push_back(PQftype(res.get(), c));
                 const QPair<quint32, int> source(PQftable(res.get(), c), PQftablecol(res.get(), c));
-                hidden.push_back(m_guarded && source == m_passwordColumn);
+                hidden.push_back(m_guarded && source.first != 0 && source == m_passwordColumn);
                 Column column;
                 column.name = QString::fromUtf8(PQfname(res.get(), c));
                 column.type = typeOfOid(types.back());

@@ -70,6 +70,7 @@ private:
     bool command(const char* sql); // one statement of our own, whole result
     // Why a workstation's statement may not run on the server; empty when it may.
     QString refusal(const QString& sql, bool wantRows) const;
+    static QString withoutPasswords(const QString& sql);
     // Waits for the statement's results, checking the time limit and the
     // interrupt every 50 ms; a cancel request ends the statement.
     pg_result* nextResult();
@@ -92,7 +93,7 @@ private:
         FieldType type = FieldType::Unknown;
     };
     QHash<QPair<quint32, int>, DeclaredColumn> m_declared;
-    QPair<quint32, int> m_passwordColumn { 0, 0 };
+    QPair<quint32, int> m_passwordColumn { 0, 0 }; // (0, 0): none
 };
 
 } // namespace qxd

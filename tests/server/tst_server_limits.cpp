@@ -2,6 +2,7 @@
 // before the login, the login deadline, transactions left open, answers left
 // unread, oversized requests, and statements whose workstation has gone.
 #include "tests/server/ServerTestHelpers.h"
+#include "tests/support/TestBackend.h"
 
 #include "server/core/ServerState.h"
 
@@ -157,10 +158,12 @@ void TestServerLimits::unreadAnswersDropTheClient()
     QVERIFY2(answer.value(QStringLiteral("ok")).toBool(),
         qPrintable(answer.value(QStringLiteral("error")).toString()));
     // Requests whose 1 MB answers are never read.
+    const QString bigValue = qxd::test::onPostgres() ? QStringLiteral("select repeat('x', 1000000) as b")
+                                                     : QStringLiteral("select zeroblob(1000000) as b");
     QByteArray burst;
     for (int id = 2; id < 200; ++id)
-        burst += qxd::protocol::encodeFrame(request(
-            "open", { { "id", id }, { "provider", kComm }, { "sql", "select zeroblob(1000000) as b" } }));
+        burst += qxd::protocol::encodeFrame(
+            request("open", { { "id", id }, { "provider", kComm }, { "sql", bigValue } }));
     greedy.send(burst);
     QTest::qWait(500);
     QVERIFY(greedy.closedByServer());
@@ -235,7 +238,7 @@ void TestServerLimits::largeResultsComeInParts()
         "case when x < %1 then '2024-01-0' || (x % 9 + 1) else 'not a date' end as d, '' as e "
         "from c where %2")
                             .arg(qMax(rows, 1))
-                            .arg(rows == 0 ? QStringLiteral("0") : QStringLiteral("1"));
+                            .arg(rows == 0 ? QStringLiteral("1 = 0") : QStringLiteral("1 = 1"));
     RemoteConnection client;
     QXD_VERIFY_OK(connectClient(m_server, client), client);
     RowSet remote;
@@ -294,11 +297,15 @@ void TestServerLimits::clientGoneHalfwayThroughAResult()
     QVERIFY(reader.read(&answer));
     QVERIFY(reader.read(&answer));
     QVERIFY(answer.value(QStringLiteral("ok")).toBool());
+    const QString padded = qxd::test::onPostgres() ? QStringLiteral("lpad(x::text, 100, '0')")
+                                                   : QStringLiteral("printf('%0100d', x)");
     reader.send(request("open",
         { { "id", 2 }, { "provider", kComm },
             { "sql",
-                "with recursive c(x) as (select 1 union all select x + 1 from c where x < 5000000) "
-                "select x, printf('%0100d', x) as t from c" } }));
+                QStringLiteral(
+                    "with recursive c(x) as (select 1 union all select x + 1 from c where x < 5000000) "
+                    "select x, %1 as t from c")
+                    .arg(padded) } }));
     QVERIFY(reader.read(&answer));
     QVERIFY(answer.value(QStringLiteral("more")).toBool());
     reader.socket.abort();

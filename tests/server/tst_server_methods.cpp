@@ -5,12 +5,15 @@
 #include "server/core/FwqServer.h"
 #include "server/core/ServerState.h"
 #include "server/engine/DataFolder.h"
+#include "server/engine/JetDatabase.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+using qxd::JetDatabase;
 using qxd::RemoteConnection;
 using qxd::RowSet;
 using qxd::test::connectClient;
@@ -65,7 +68,10 @@ void TestServerMethods::setZTMissingFileLeavesProviderClosed()
     const qxd::LoginAnswer missing
         = qxd::logIn(client, QStringLiteral("7"), QStringLiteral("admin"), QStringLiteral("530726"));
     QCOMPARE(missing.status, qxd::LoginAnswer::Status::NoAccountSet);
-    QVERIFY2(missing.message.contains(QStringLiteral("qxd_jxc7.db")), qPrintable(missing.message));
+    const QString missingName
+        = QFileInfo(JetDatabase::displayName(qxd::accountSetPath(m_server.folder(), QStringLiteral("7"))))
+              .fileName();
+    QVERIFY2(missing.message.contains(missingName), qPrintable(missing.message));
     // The failed login leaves the account set logged in to open.
     QCOMPARE(countOf(client, kComm, QStringLiteral("select count(*) from YH")), 1);
     QVERIFY(client.isConnected());
@@ -150,7 +156,7 @@ void TestServerMethods::createZTNeverReplacesASet()
     QVERIFY(!client.call(QStringLiteral("CreateZT"), { QStringLiteral("0") }));
     QVERIFY(!client.call(QStringLiteral("CreateZT"), { QStringLiteral("x") }));
     QXD_VERIFY_OK(client.call(QStringLiteral("CreateZT"), { QStringLiteral("010") }), client);
-    QVERIFY(QFile::exists(qxd::accountSetPath(m_server.folder(), QStringLiteral("10"))));
+    QVERIFY(JetDatabase::exists(qxd::accountSetPath(m_server.folder(), QStringLiteral("10"))));
 }
 
 void TestServerMethods::delZTRemovesFileAndRefusesInUse()
@@ -165,18 +171,19 @@ void TestServerMethods::delZTRemovesFileAndRefusesInUse()
     // Another workstation works in it: deleting would lose its data.
     QVERIFY(!owner.call(QStringLiteral("DelZT"), { QStringLiteral("4") }));
     const QString path = qxd::accountSetPath(m_server.folder(), QStringLiteral("4"));
-    QVERIFY(QFile::exists(path));
+    QVERIFY(JetDatabase::exists(path));
 
     other.close();
     QTRY_VERIFY(owner.call(QStringLiteral("DelZT"), { QStringLiteral("4") }));
-    for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
+    QVERIFY(!JetDatabase::exists(path));
+    for (const QString& suffix : { QStringLiteral("-wal"), QStringLiteral("-shm") })
         QVERIFY2(!QFile::exists(path + suffix), qPrintable(path + suffix));
     QVERIFY(!logInAsAdmin(owner, QStringLiteral("4")));
     // A missing file is not an error; the base can never be deleted.
     QXD_VERIFY_OK(owner.call(QStringLiteral("DelZT"), { QStringLiteral("4") }), owner);
     QVERIFY(!owner.call(QStringLiteral("DelZT"), { QStringLiteral("0") }));
     QVERIFY(!owner.call(QStringLiteral("DelZT"), { QStringLiteral("00") }));
-    QVERIFY(QFile::exists(qxd::accountSetPath(m_server.folder(), QStringLiteral("0"))));
+    QVERIFY(JetDatabase::exists(qxd::accountSetPath(m_server.folder(), QStringLiteral("0"))));
 }
 
 void TestServerMethods::getClientListsEachNameOnce()

@@ -18,7 +18,10 @@ QString postgresSettings()
         static std::unique_ptr<PgCluster> cluster = std::make_unique<PgCluster>(bin);
         if (!cluster->isValid() || !cluster->start())
             qFatal("cannot start a PostgreSQL cluster for the test: %s", qPrintable(cluster->errorString()));
-        return QStringLiteral("host=%1 port=%2 user=%3").arg(cluster->host()).arg(cluster->port()).arg(cluster->user());
+        return QStringLiteral("host=%1 port=%2 user=%3")
+            .arg(cluster->host())
+            .arg(cluster->port())
+            .arg(cluster->user());
     }();
     return settings;
 }
