@@ -407,7 +407,7 @@ void ChartPanel::drawPie(const QStringList& labels, const QList<double>& values)
     };
     bool withValues = true;
     if (crowded) {
-        const int legendRoom = width() * 2 / 5 - 30; // less the marker
+        const int legendRoom = width() / 4; // what the chart leaves the legend, less its marker
         for (qsizetype i = 0; i < m_labels.size() && withValues; ++i)
             withValues = metrics.horizontalAdvance(text(i, true)) <= legendRoom;
     }
