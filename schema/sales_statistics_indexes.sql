@@ -11,3 +11,5 @@ CREATE INDEX IF NOT EXISTS T_KH_XS_KH_MONEY ON T_KH_XS (N_KH_ID_FK, N_S_MONEY, N
 -- Quantities of a sale's lines, and a customer's lines.
 CREATE INDEX IF NOT EXISTS T_KH_CP_XSJL_XS_SL ON T_KH_CP_XSJL (N_XS_ID_FK, N_PRO_SL);
 CREATE INDEX IF NOT EXISTS T_KH_CP_XSJL_KH ON T_KH_CP_XSJL (N_KH_ID_FK);
+-- A service's lines summed without reading them: the sales analysis's charts.
+CREATE INDEX IF NOT EXISTS T_KH_CP_XSJL_PRO_SUMS ON T_KH_CP_XSJL (N_PRO_ID_FK, N_PRO_SL, N_PRO_JE, N_XS_ID_FK);

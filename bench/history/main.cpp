@@ -18,6 +18,7 @@
 #include "client/queries/khgl_lskh.h"
 #include "client/statistics/CustomerSaleStat.h"
 #include "client/statistics/CustomerTongJi.h"
+#include "common/data/ClientDataSet.h"
 #include "common/data/DataModule.h"
 #include "common/data/LoginState.h"
 #include "common/data/ServerLogin.h"
@@ -210,11 +211,32 @@ int main(int argc, char* argv[])
         TFrmCustomerSaleStat form;
         bench.measure(QStringLiteral("律师业务分析: this month, top 20"),
             [&] { button(&form, "ToolBtnQry")->click(); });
+        form.ComboBox1->setCurrentText(QStringLiteral("全部"));
+        bench.measure(QStringLiteral("律师业务分析: this month, every line"),
+            [&] { button(&form, "ToolBtnQry")->click(); });
         form.DBDateTimeEditEh1->setBlank();
         form.DBDateTimeEditEh2->setBlank();
-        form.ComboBox1->setCurrentText(QStringLiteral("全部"));
-        bench.measure(QStringLiteral("律师业务分析: all dates, every line"),
-            [&] { button(&form, "ToolBtnQry")->click(); });
+        // What the user sees first: the charts (drawn before the lines are
+        // asked for) and the first screen of the list, then the last line.
+        QElapsedTimer click;
+        QList<double> charts, firstLines;
+        const auto seconds = [&] { return double(click.nsecsElapsed()) / 1e9; };
+        QObject::connect(form.ADOQryCategory, &ClientDataSet::dataReset, [&] {
+            if (form.ADOQryCategory->Active())
+                charts.append(seconds());
+        });
+        QObject::connect(form.ADOQryResult, &ClientDataSet::rowsArriving, [&] {
+            if (firstLines.size() < charts.size())
+                firstLines.append(seconds());
+        });
+        bench.measure(QStringLiteral("律师业务分析: all dates, every line"), [&] {
+            click.start();
+            button(&form, "ToolBtnQry")->click();
+        });
+        out() << QStringLiteral("  of which: sums per category for the charts in after %1 s, first lines "
+                                "shown after %2 s (median)\n")
+                     .arg(Stats::of(charts).median, 0, 'f', 3)
+                     .arg(Stats::of(firstLines).median, 0, 'f', 3);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "common/commfunc/CommFuncUi.h"
 #include "common/core/SqlQuote.h"
 #include "common/data/ClientDataSet.h"
+#include "common/data/DataModule.h"
 #include "common/grid/DataGrid.h"
 #include "common/grid/GridFormat.h"
 #include "common/grid/GridToExcel.h"
@@ -44,6 +45,9 @@ TFrmCustomerSaleStat::TFrmCustomerSaleStat(QWidget* parent)
     , DBGridResult(DBGridTotal)
     , ADOQryResult(ADOQryTotal)
 {
+    ADOQryCategory = new ClientDataSet(QStringLiteral("ADOQryCategory"), this);
+    if (frmDataModule)
+        frmDataModule->attach(ADOQryCategory, ADOQryResult->providerName());
     setObjectName(QStringLiteral("FrmCustomerSaleStat"));
     setWindowTitle(QStringLiteral("律师业务分析"));
     ToolBtnQry->setText(QStringLiteral("统计"));
@@ -160,8 +164,7 @@ void TFrmCustomerSaleStat::buildPages()
     DBChart2->setValueFormat(kAmountFormat);
     for (ChartPanel* chart : { DBChart1, DBChart2 })
         chart->setChartType(ChartPanel::ChartType::Pie);
-    DBChart1->setDataSet(ADOQryResult, QStringLiteral("WZLBMC"), QStringLiteral("N_PRO_SL"));
-    DBChart2->setDataSet(ADOQryResult, QStringLiteral("WZLBMC"), QStringLiteral("N_PRO_JE"));
+    bindCharts(ADOQryResult);
     auto* chartLayout = new QHBoxLayout(charts);
     chartLayout->addWidget(DBChart1);
     chartLayout->addWidget(DBChart2);
@@ -175,22 +178,9 @@ void TFrmCustomerSaleStat::buildPages()
     formLayout->insertWidget(at, PageControl1, 1);
 }
 
-QString TFrmCustomerSaleStat::statisticsSql() const
+QString TFrmCustomerSaleStat::conditionsSql() const
 {
-    bool whole = false;
-    const int limit = ComboBox1->currentText().trimmed().toInt(&whole);
-    // The lines joined straight to their sale, customer, service and category:
-    // the same rows as nested selects, but the date index and the line key serve.
-    QString sql = whole && limit > 0 ? QStringLiteral("select top %1").arg(limit) : QStringLiteral("select");
-    sql += QStringLiteral(
-        " T_KH_CP_XSJL.*, T_KH_XS.D_DATE_S, T_KH_INFO.N_KH_S_NAME, T_KH_XS.N_YWYG_ID,"
-        " JCGL_WZWH.WZMC, JCGL_WZWH.WZGG, JCGL_WZWH.WZXH, JCGL_WZWH.WZCZ, JCGL_WZWH.WZDW, JCGL_WZLBWH.WZLBMC"
-        " from T_KH_CP_XSJL"
-        " left join T_KH_XS on T_KH_XS.N_ID = T_KH_CP_XSJL.N_XS_ID_FK"
-        " left join T_KH_INFO on T_KH_INFO.N_ID = T_KH_XS.N_KH_ID_FK"
-        " left join JCGL_WZWH on JCGL_WZWH.WZCODE = T_KH_CP_XSJL.N_PRO_ID_FK"
-        " left join JCGL_WZLBWH on JCGL_WZLBWH.WZLBCODE = JCGL_WZWH.WZLBCODE"
-        " WHERE T_KH_CP_XSJL.N_PRO_ID_FK IS NOT NULL");
+    QString sql = QStringLiteral(" WHERE T_KH_CP_XSJL.N_PRO_ID_FK IS NOT NULL");
     if (!DBDateTimeEditEh1->isBlank())
         sql += QStringLiteral(" AND T_KH_XS.D_DATE_S >= ") + sqlQuote(DBDateTimeEditEh1->dateText());
     if (!DBDateTimeEditEh2->isBlank())
@@ -200,15 +190,94 @@ QString TFrmCustomerSaleStat::statisticsSql() const
         sql += QStringLiteral(" and T_KH_INFO.N_KH_S_NAME like ") + containsPattern(EditKH->text());
     if (!EditYWY->text().isEmpty())
         sql += QStringLiteral(" and T_KH_XS.N_YWYG_ID like ") + containsPattern(EditYWY->text());
-    return sql + QStringLiteral(" order by T_KH_CP_XSJL.N_XS_ID_FK desc");
+    return sql;
+}
+
+QString TFrmCustomerSaleStat::statisticsSql() const
+{
+    const int limit = rowLimit();
+    // The lines joined straight to their sale, customer, service and category:
+    // the same rows as nested selects, but the date index and the line key serve.
+    QString sql = limit > 0 ? QStringLiteral("select top %1").arg(limit) : QStringLiteral("select");
+    sql += QStringLiteral(
+        " T_KH_CP_XSJL.*, T_KH_XS.D_DATE_S, T_KH_INFO.N_KH_S_NAME, T_KH_XS.N_YWYG_ID,"
+        " JCGL_WZWH.WZMC, JCGL_WZWH.WZGG, JCGL_WZWH.WZXH, JCGL_WZWH.WZCZ, JCGL_WZWH.WZDW, JCGL_WZLBWH.WZLBMC"
+        " from T_KH_CP_XSJL"
+        " left join T_KH_XS on T_KH_XS.N_ID = T_KH_CP_XSJL.N_XS_ID_FK"
+        " left join T_KH_INFO on T_KH_INFO.N_ID = T_KH_XS.N_KH_ID_FK"
+        " left join JCGL_WZWH on JCGL_WZWH.WZCODE = T_KH_CP_XSJL.N_PRO_ID_FK"
+        " left join JCGL_WZLBWH on JCGL_WZLBWH.WZLBCODE = JCGL_WZWH.WZLBCODE");
+    return sql + conditionsSql() + QStringLiteral(" order by T_KH_CP_XSJL.N_XS_ID_FK desc");
+}
+
+QString TFrmCustomerSaleStat::categorySql() const
+{
+    // The lines of the conditions summed per service first (one pass over an
+    // index when no condition needs the sale), then per category. Only the
+    // joins a condition reads are made: a condition on the sale or customer
+    // keeps no line without them, so inner joins give the same lines. Amounts
+    // are summed in whole cents, as the grid's footer sums them; the categories
+    // come in the order the list names them first, newest sale first.
+    const bool bySale = !DBDateTimeEditEh1->isBlank() || !DBDateTimeEditEh2->isBlank()
+        || !EditKH->text().isEmpty() || !EditYWY->text().isEmpty();
+    QString lines = QStringLiteral(
+        "select T_KH_CP_XSJL.N_PRO_ID_FK, count(*) as N_LINES, sum(T_KH_CP_XSJL.N_PRO_SL) as N_PRO_SL,"
+        " sum(round(T_KH_CP_XSJL.N_PRO_JE * 100)) as N_CENTS, max(T_KH_CP_XSJL.N_XS_ID_FK) as N_LAST"
+        " from T_KH_CP_XSJL");
+    if (bySale)
+        lines += QStringLiteral(" inner join T_KH_XS on T_KH_XS.N_ID = T_KH_CP_XSJL.N_XS_ID_FK");
+    if (!EditKH->text().isEmpty())
+        lines += QStringLiteral(" inner join T_KH_INFO on T_KH_INFO.N_ID = T_KH_XS.N_KH_ID_FK");
+    lines += conditionsSql() + QStringLiteral(" group by T_KH_CP_XSJL.N_PRO_ID_FK");
+    return QStringLiteral("select JCGL_WZLBWH.WZLBMC, sum(L.N_LINES) as N_LINES, sum(L.N_PRO_SL) as N_PRO_SL,"
+                          " sum(L.N_CENTS) / 100 as N_PRO_JE from (")
+        + lines
+        + QStringLiteral(") L left join JCGL_WZWH on JCGL_WZWH.WZCODE = L.N_PRO_ID_FK"
+                         " left join JCGL_WZLBWH on JCGL_WZLBWH.WZLBCODE = JCGL_WZWH.WZLBCODE"
+                         " group by JCGL_WZLBWH.WZLBMC order by max(L.N_LAST) desc, JCGL_WZLBWH.WZLBMC");
+}
+
+int TFrmCustomerSaleStat::rowLimit() const
+{
+    bool whole = false;
+    const int limit = ComboBox1->currentText().trimmed().toInt(&whole);
+    return whole && limit > 0 ? limit : 0;
 }
 
 void TFrmCustomerSaleStat::onQuery()
 {
     RunShowingFailure(this, QStringLiteral("统计失败！"), [this] {
+        // More lines than a chart shows one by one: the charts draw the sums
+        // per category from the server, before the lines arrive, so that a
+        // long history answers at once and its lines fill the list after.
+        bool summed = false;
+        const int limit = rowLimit();
+        if (limit == 0 || limit > ChartPanel::kMostPoints) {
+            ADOQryCategory->setCommandText(categorySql());
+            ADOQryCategory->Open();
+            qint64 lines = 0;
+            const int count = ADOQryCategory->columnIndex(QStringLiteral("N_LINES"));
+            for (int r = 0; r < ADOQryCategory->RecordCount(); ++r)
+                lines += ADOQryCategory->value(r, count).toLongLong();
+            summed = qMin<qint64>(lines, limit > 0 ? limit : lines) > ChartPanel::kMostPoints;
+        }
+        bindCharts(summed ? ADOQryCategory : ADOQryResult);
+        if (summed) {
+            DBChart1->refresh();
+            DBChart2->refresh();
+            PageControl1->currentWidget()->repaint();
+        }
         ADOQryResult->setCommandText(statisticsSql());
         ADOQryResult->Open();
     });
+}
+
+void TFrmCustomerSaleStat::bindCharts(ClientDataSet* source)
+{
+    if (DBChart1->dataSet() == source)
+        return;
+    DBChart1->setDataSet(source, QStringLiteral("WZLBMC"), QStringLiteral("N_PRO_SL"));
+    DBChart2->setDataSet(source, QStringLiteral("WZLBMC"), QStringLiteral("N_PRO_JE"));
 }
 
 void TFrmCustomerSaleStat::onExcel()

@@ -21,6 +21,8 @@ public:
 
     // The statement of "统计" for the conditions as they stand.
     QString statisticsSql() const;
+    // The same lines summed per category, for the charts of a long result.
+    QString categorySql() const;
 
     QLineEdit* EditKH;
     QPushButton* BitBtn1;
@@ -34,6 +36,7 @@ public:
     ChartPanel* DBChart2; // amount per line
     DataGrid* DBGridResult; // the template's result grid
     ClientDataSet* ADOQryResult; // the template's result set
+    ClientDataSet* ADOQryCategory; // the sums per category
 
 protected:
     void onQuery() override;
@@ -43,6 +46,9 @@ private:
     void buildConditions();
     void buildPages();
     void clearConditions();
+    QString conditionsSql() const;
+    int rowLimit() const; // 0 for "全部"
+    void bindCharts(ClientDataSet* source);
 };
 
 } // namespace qxd

@@ -23,6 +23,7 @@
 #include <QPdfWriter>
 #include <QPieSeries>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -81,6 +82,12 @@ int labelWidthLimit(const QFontMetrics& metrics)
     return metrics.horizontalAdvance(QString(8, QChar(0x4E2D)));
 }
 
+// The height a lying bar needs for its name not to touch the next one.
+int lineHeight(const QFontMetrics& metrics)
+{
+    return metrics.height() * 3 / 2;
+}
+
 // A pie whose labels would crowd: many slices, or two small ones side by side
 // (their labels would sit on each other). Such a pie shows a legend instead.
 bool crowdedPie(const QList<double>& shares)
@@ -109,13 +116,20 @@ ChartPanel::ChartPanel(QWidget* parent)
     titleFont.setBold(true);
     m_chart->setTitleFont(titleFont);
     m_view = new QChartView(m_chart);
+    // A chart of many lying bars is taller than the panel and scrolls.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("ChartScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setObjectName(QStringLiteral("ChartView"));
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &ChartPanel::showContextMenu);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    m_scroll->setWidget(m_view);
+    layout->addWidget(m_scroll);
 }
 
 void ChartPanel::setTitle(const QString& title)
@@ -145,6 +159,11 @@ void ChartPanel::setDataSet(ClientDataSet* dataSet, const QString& labelField, c
                       << connect(dataSet, &QObject::destroyed, this, &ChartPanel::scheduleRefresh);
     }
     refresh();
+}
+
+ClientDataSet* ChartPanel::dataSet() const
+{
+    return m_dataSet;
 }
 
 void ChartPanel::setChartType(ChartType type)
@@ -201,6 +220,7 @@ void ChartPanel::refresh()
         delete axis;
     }
     m_chart->legend()->hide();
+    m_view->setMinimumHeight(0);
     QStringList labels;
     QList<double> values;
     if (m_dataSet) {
@@ -254,10 +274,15 @@ void ChartPanel::drawBars(const QStringList& labels, const QList<double>& values
     m_labels = labels;
     m_values = values;
     auto* categories = new QBarCategoryAxis;
-    const QFontMetrics metrics(categories->labelsFont());
+    // One readable size for the names, whatever the theme's default.
+    QFont labelFont = categories->labelsFont();
+    labelFont.setPointSize(kLabelPointSize);
+    categories->setLabelsFont(labelFont);
+    const QFontMetrics metrics(labelFont);
     const int count = int(labels.size());
-    // Room per bar: the plot is the view less the value axis and margins.
-    const double room = qMax(40, m_view->width() - 110) / double(count);
+    // Room per bar: the plot is the visible area less the value axis and margins.
+    const QSize visible = size(); // the scroll area fills the panel
+    const double room = qMax(40, visible.width() - kAxisRoom) / double(count);
     const int limit = labelWidthLimit(metrics);
     QStringList shown;
     int widest = 0;
@@ -266,20 +291,20 @@ void ChartPanel::drawBars(const QStringList& labels, const QList<double>& values
         widest = qMax(widest, metrics.horizontalAdvance(shown.last()));
     }
     // Names too wide to stand side by side: the bars lie down, one name per
-    // line on the left, the first point on top; a smaller type where the
-    // lines are narrow (the axis shortens a name taller than its line).
+    // line on the left, the first point on top. The axis hides a name that
+    // touches its neighbour, so each line gets the height of a name and the
+    // chart grows beyond the visible area (which then scrolls) when needed.
     m_barsLying = widest > room - 8;
     QList<double> drawn = values;
+    int height = 0; // as tall as the visible area
     if (m_barsLying) {
-        const double rowRoom = qMax(40, m_view->height() - 110) / double(count);
-        if (rowRoom < metrics.height() * 1.1) {
-            QFont small = categories->labelsFont();
-            small.setPointSize(8);
-            categories->setLabelsFont(small);
-        }
+        const int needed = count * lineHeight(metrics) + kAxisRoom;
+        if (needed > visible.height())
+            height = needed;
         std::reverse(shown.begin(), shown.end());
         std::reverse(drawn.begin(), drawn.end());
     }
+    m_view->setMinimumHeight(height);
     auto* set = new QBarSet(m_valueField);
     set->append(drawn);
     set->setLabelColor(QColor(0x33, 0x33, 0x33)); // the theme's white is meant for labels inside the bar
@@ -297,7 +322,7 @@ void ChartPanel::drawBars(const QStringList& labels, const QList<double>& values
     int widestValue = 0;
     for (double value : values)
         widestValue = qMax(widestValue, metrics.horizontalAdvance(numberText(value)));
-    series->setLabelsVisible(m_barsLying ? count <= 20 : widestValue < room - 4);
+    series->setLabelsVisible(m_barsLying || widestValue < room - 4);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsPrecision(15);
 
@@ -332,10 +357,9 @@ void ChartPanel::drawPie(const QStringList& labels, const QList<double>& values)
     // A legend names as many slices as it has lines; the smallest of the
     // others join "其他" too.
     QFont legendFont = m_chart->legend()->font();
-    legendFont.setPointSize(8);
+    legendFont.setPointSize(kLabelPointSize);
     m_chart->legend()->setFont(legendFont);
-    const int legendLines
-        = qMax(4, (qMax(m_view->height(), 200) - 120) / (QFontMetrics(legendFont).height() + 6));
+    const int legendLines = qMax(4, (qMax(height(), 200) - 120) / (QFontMetrics(legendFont).height() + 6));
     const qsizetype slices = values.size() - small.size() + (small.isEmpty() ? 0 : 1);
     if (slices > 8 && slices > legendLines) {
         QList<int> bySize;
@@ -366,20 +390,31 @@ void ChartPanel::drawPie(const QStringList& labels, const QList<double>& values)
 
     auto* series = new QPieSeries;
     QList<double> shares;
-    const QFontMetrics metrics(m_chart->font());
-    for (qsizetype i = 0; i < m_labels.size(); ++i) {
-        const double share = m_total > 0 ? qMax(m_values[i], 0.0) / m_total : 0;
-        shares << share;
-        QPieSlice* slice = series->append(m_labels[i], m_values[i]);
-        QString text = metrics.elidedText(m_labels[i], Qt::ElideMiddle, labelWidthLimit(metrics))
-            + QStringLiteral("：") + formatValue(m_values[i]);
-        if (m_total > 0)
-            text += QStringLiteral("（%1）").arg(percentText(qMax(m_values[i], 0.0), m_total));
-        slice->setLabel(text);
-    }
+    for (qsizetype i = 0; i < m_labels.size(); ++i)
+        shares << (m_total > 0 ? qMax(m_values[i], 0.0) / m_total : 0);
     const bool crowded = crowdedPie(shares);
-    for (QPieSlice* slice : series->slices())
+    // Beside a slice: name, value and share. In the legend, whose width the
+    // chart limits (it would cut the text), the value goes when the longest
+    // line would not fit; hovering still shows it.
+    const QFontMetrics metrics(crowded ? legendFont : m_chart->font());
+    const auto text = [&](qsizetype i, bool withValue) {
+        QString line = metrics.elidedText(m_labels[i], Qt::ElideMiddle, labelWidthLimit(metrics));
+        if (withValue)
+            line += QStringLiteral("：") + formatValue(m_values[i]);
+        if (m_total > 0)
+            line += QStringLiteral("（%1）").arg(percentText(qMax(m_values[i], 0.0), m_total));
+        return line;
+    };
+    bool withValues = true;
+    if (crowded) {
+        const int legendRoom = width() / 4; // what the chart leaves the legend, less its marker
+        for (qsizetype i = 0; i < m_labels.size() && withValues; ++i)
+            withValues = metrics.horizontalAdvance(text(i, true)) <= legendRoom;
+    }
+    for (qsizetype i = 0; i < m_labels.size(); ++i) {
+        QPieSlice* slice = series->append(text(i, withValues), m_values[i]);
         slice->setLabelVisible(!crowded);
+    }
     series->setPieSize(crowded ? 0.8 : 0.5); // labels beside the slices need room
     m_chart->addSeries(series);
     if (crowded) {

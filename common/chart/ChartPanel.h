@@ -5,6 +5,7 @@
 class QChart;
 class QChartView;
 class QImage;
+class QScrollArea;
 
 namespace qxd {
 
@@ -25,6 +26,7 @@ public:
     enum class ChartType { Bar, Pie };
     static constexpr double kOtherShare = 0.02; // smaller pie slices go into "其他"
     static constexpr int kMostPoints = 500; // beyond this, the points of one label are summed
+    static constexpr int kLabelPointSize = 9; // names on the axes and in the legend
 
     explicit ChartPanel(QWidget* parent = nullptr);
 
@@ -32,6 +34,7 @@ public:
     QString title() const;
 
     void setDataSet(ClientDataSet* dataSet, const QString& labelField, const QString& valueField);
+    ClientDataSet* dataSet() const;
     void setChartType(ChartType type);
     ChartType chartType() const { return m_type; }
     void setAxesVisible(bool visible);
@@ -75,6 +78,8 @@ private:
     void showContextMenu(const QPoint& position);
     QString suggestedFileName(const QString& suffix) const;
 
+    static constexpr int kAxisRoom = 110; // a chart's title, value axis and margins, in pixels
+    QScrollArea* m_scroll = nullptr;
     QChartView* m_view = nullptr;
     QChart* m_chart = nullptr;
     QPointer<ClientDataSet> m_dataSet;

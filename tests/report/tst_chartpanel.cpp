@@ -11,6 +11,8 @@
 #include <QChart>
 #include <QClipboard>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QGuiApplication>
 #include <QHorizontalBarSeries>
 #include <QImage>
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void smallSlicesGatheredIntoOther();
     void hoverShowsTheValue();
     void crowdedLabelsStayApart();
+    void manyBarsNameEveryCategory();
     void savedAndCopied();
 
 private:
@@ -234,6 +237,44 @@ void TestChartPanel::crowdedLabelsStayApart()
     QTRY_COMPARE(panel.labels().first(), QStringLiteral("北京市朝阳区第1号律师事务所"));
     QCOMPARE(panel.labels().last(), QStringLiteral("其他"));
     QVERIFY(!panel.labels().contains(QStringLiteral("北京市朝阳区第20号律师事务所")));
+}
+
+// Qt hides an axis name that touches its neighbour: with many categories the
+// lying bars get a line each, the chart grows taller than the panel and scrolls,
+// and every name is drawn.
+void TestChartPanel::manyBarsNameEveryCategory()
+{
+    QList<std::pair<QString, QVariant>> points;
+    QStringList names;
+    for (int i = 1; i <= 40; ++i) {
+        names << QStringLiteral("业务类别%1").arg(i);
+        points.append({ names.last(), double(i) });
+    }
+    ClientDataSet dataSet;
+    dataSet.loadRows(sales(points));
+    ChartPanel panel;
+    panel.resize(480, 360);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    panel.setDataSet(&dataSet, QStringLiteral("D_R_DATE"), QStringLiteral("N_SUM"));
+    QVERIFY(qobject_cast<QHorizontalBarSeries*>(panel.chart()->series().value(0)));
+    auto* view = panel.findChild<QWidget*>(QStringLiteral("ChartView"));
+    QVERIFY(view->minimumHeight() > panel.height());
+    QTRY_COMPARE(view->height(), view->minimumHeight());
+    QCoreApplication::processEvents();
+    QStringList drawn;
+    for (QGraphicsItem* item : panel.chart()->scene()->items()) {
+        const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (text && text->isVisible())
+            drawn << text->toPlainText();
+    }
+    for (const QString& name : names)
+        QVERIFY2(drawn.contains(name), qPrintable(name));
+    screenshot(&panel, QStringLiteral("chart-bar-many.png"));
+
+    // Back to a pie: the chart fits the panel again.
+    panel.setChartType(ChartPanel::ChartType::Pie);
+    QCOMPARE(view->minimumHeight(), 0);
 }
 
 void TestChartPanel::savedAndCopied()

@@ -376,6 +376,55 @@ private Q_SLOTS:
         form.PageControl1->setCurrentIndex(0);
         screenshot(&form, QStringLiteral("sales-statistics-bar"));
     }
+
+    // More lines than a chart shows one by one: the charts draw the sums per
+    // category that the server adds up, amounts to the cent, and they agree
+    // with the list's footer; the conditions (a quote too) hold for the sums.
+    void longResultChartsSumPerCategory()
+    {
+        addServices();
+        addCustomer(QStringLiteral("KH1"), QStringLiteral("O'Hara律所"), QStringLiteral("2001-01-01"));
+        addCustomer(QStringLiteral("KH2"), QStringLiteral("华北公司"), QStringLiteral("2001-01-01"));
+        addSale(QStringLiteral("XS01"), QStringLiteral("KH1"), iso(m_today), 0);
+        addSale(QStringLiteral("XS00"), QStringLiteral("KH2"), iso(day(-12)), 0);
+        // 600 lines of 0.1 each: every third one a consultancy.
+        run(QStringLiteral(
+            "insert into T_KH_CP_XSJL(N_XS_ID_FK, N_ID, N_KH_ID_FK, N_PRO_ID_FK, N_PRO_SL,"
+            " N_PRO_DW, N_CS_MONEY, N_PRO_JE)"
+            " with recursive n(i) as (select 1 union all select i + 1 from n where i < 600)"
+            " select 'XS01', i, 'KH1', iif(i mod 3 = 0, 'S2', 'S1'), 1, '次', 0.1, 0.1 from n"));
+        addLine(
+            QStringLiteral("XS00"), QStringLiteral("1"), QStringLiteral("KH2"), QStringLiteral("S2"), 4, 1);
+
+        TFrmCustomerSaleStat form;
+        form.ComboBox1->setCurrentText(QStringLiteral("全部"));
+        form.DBDateTimeEditEh1->setBlank();
+        form.DBDateTimeEditEh2->setBlank();
+        form.ToolBtnQry->click();
+        QCOMPARE(form.ADOQryResult->RecordCount(), 601);
+        QCOMPARE(form.DBChart2->dataSet(), form.ADOQryCategory);
+        QCOMPARE(form.DBChart1->labels(),
+            (QStringList { QStringLiteral("法律顾问"), QStringLiteral("诉讼代理") }));
+        QCOMPARE(form.DBChart1->values(), (QList<double> { 204, 400 }));
+        QCOMPARE(form.DBChart2->values(), (QList<double> { 24, 40 }));
+        QCOMPARE(form.DBGridResult->footerText(form.DBGridResult->columnOf(QStringLiteral("N_PRO_JE"))),
+            QStringLiteral("64.00"));
+
+        form.EditKH->setText(QStringLiteral("O'Hara"));
+        form.ToolBtnQry->click();
+        QCOMPARE(form.ADOQryResult->RecordCount(), 600);
+        QCOMPARE(form.DBChart2->values(), (QList<double> { 20, 40 }));
+
+        // The sale's date is a condition of the sums too.
+        form.EditKH->clear();
+        form.DBDateTimeEditEh1->setDateValue(day(-12).addDays(-1));
+        form.DBDateTimeEditEh2->setDateValue(day(-12));
+        form.ToolBtnQry->click();
+        QCOMPARE(form.ADOQryResult->RecordCount(), 1);
+        // Few lines again: one point per line, from the list.
+        QCOMPARE(form.DBChart1->dataSet(), form.ADOQryResult);
+        QTRY_COMPARE(form.DBChart1->values(), QList<double> { 4 });
+    }
 };
 
 QTEST_MAIN(TestStatistics)
