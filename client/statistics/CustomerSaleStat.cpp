@@ -250,16 +250,17 @@ void TFrmCustomerSaleStat::onQuery()
         // More lines than a chart shows one by one: the charts draw the sums
         // per category from the server, before the lines arrive, so that a
         // long history answers at once and its lines fill the list after.
+        // Only for every line: the sums cover every line of the conditions,
+        // so a list cut at TOP n keeps its charts of its own lines.
         bool summed = false;
-        const int limit = rowLimit();
-        if (limit == 0 || limit > ChartPanel::kMostPoints) {
+        if (rowLimit() == 0) {
             ADOQryCategory->setCommandText(categorySql());
             ADOQryCategory->Open();
             qint64 lines = 0;
             const int count = ADOQryCategory->columnIndex(QStringLiteral("N_LINES"));
             for (int r = 0; r < ADOQryCategory->RecordCount(); ++r)
                 lines += ADOQryCategory->value(r, count).toLongLong();
-            summed = qMin<qint64>(lines, limit > 0 ? limit : lines) > ChartPanel::kMostPoints;
+            summed = lines > ChartPanel::kMostPoints;
         }
         bindCharts(summed ? ADOQryCategory : ADOQryResult);
         if (summed) {
