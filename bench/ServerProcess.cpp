@@ -1,6 +1,7 @@
 #include "bench/ServerProcess.h"
 
 #include "common/net/RemoteConnection.h"
+#include "common/net/ServerIni.h"
 #include "server/engine/DataFolder.h"
 
 #include <QDir>
@@ -12,7 +13,7 @@
 #include <csignal>
 #include <sys/prctl.h>
 
-ServerProcess::ServerProcess(const QString& keptFolder)
+ServerProcess::ServerProcess(const QString& keptFolder, const QString& postgres, const QString& prefix)
 {
     if (!keptFolder.isEmpty()) {
         const QDir kept(keptFolder);
@@ -31,20 +32,26 @@ ServerProcess::ServerProcess(const QString& keptFolder)
         m_error = QStringLiteral("cannot create a temporary folder");
         return;
     }
+    if (!postgres.isEmpty() && !qxd::writePostgresBackend(folder(), postgres, prefix, &m_error))
+        return;
     if (!qxd::createInstallation(folder(), options, &m_error))
         return;
-    // A port that is free now; the server takes it a moment later.
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) {
-        m_error = probe.errorString();
+    // Ports that are free now (the server's, and its notifications' so that
+    // two servers can run side by side); the server takes them a moment later.
+    QTcpServer probe, notifyProbe;
+    if (!probe.listen(QHostAddress::LocalHost, 0) || !notifyProbe.listen(QHostAddress::LocalHost, 0)) {
+        m_error = probe.errorString() + notifyProbe.errorString();
         return;
     }
     m_port = probe.serverPort();
+    const quint16 notifyPort = notifyProbe.serverPort();
     probe.close();
-    QFile ini(folder() + QStringLiteral("ServerIP.ini"));
-    if (!ini.open(QIODevice::WriteOnly)
-        || ini.write(QStringLiteral("[server]\nport=%1\n").arg(m_port).toUtf8()) <= 0)
-        m_error = QStringLiteral("cannot write %1").arg(ini.fileName());
+    notifyProbe.close();
+    qxd::ServerIni ini(folder() + QStringLiteral("ServerIP.ini"));
+    ini.setValue(QStringLiteral("server"), QStringLiteral("port"), QString::number(m_port));
+    ini.setValue(QStringLiteral("server"), QStringLiteral("notifyport"), QString::number(notifyPort));
+    if (!ini.sync())
+        m_error = QStringLiteral("cannot write %1ServerIP.ini").arg(folder());
 }
 
 ServerProcess::~ServerProcess()

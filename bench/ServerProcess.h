@@ -9,7 +9,10 @@ public:
     // Creates the installation (the server is not started yet): in a temporary
     // folder removed at the end, or in `keptFolder` (new or empty), left there
     // so that a server and a client can be started on it afterwards.
-    explicit ServerProcess(const QString& keptFolder = {});
+    // With `postgres` (libpq's settings of a server), the installation's
+    // databases are on that PostgreSQL server, named after `prefix`.
+    explicit ServerProcess(const QString& keptFolder = {}, const QString& postgres = {},
+        const QString& prefix = QStringLiteral("qxd"));
     ~ServerProcess();
 
     bool isValid() const { return m_error.isEmpty(); }

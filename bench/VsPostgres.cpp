@@ -13,6 +13,7 @@
 #include "tests/support/PgCluster.h"
 #include "tests/support/PgConnection.h"
 
+#include "bench/FigureText.h"
 #include "client/customers/CustomerSearch.h"
 #include "common/core/SqlQuote.h"
 #include "common/net/RemoteConnection.h"
@@ -30,12 +31,6 @@
 
 namespace {
 
-// Numbers as the docs write them: 100,000 and 1.54.
-QLocale english()
-{
-    return QLocale(QLocale::English, QLocale::UnitedStates);
-}
-
 // One line of the closing table: a figure of ours, PostgreSQL's, and ours ÷ PostgreSQL.
 struct Comparison {
     QString what;
@@ -48,8 +43,8 @@ class ComparisonTable {
 public:
     void add(const QString& what, double ours, double postgres, const QString& unit, int decimals)
     {
-        m_lines.append({ what, figure(ours, unit, decimals), figure(postgres, unit, decimals),
-            ours >= 0 && postgres > 0 ? ours / postgres : -1 });
+        m_lines.append({ what, figureText(ours, unit, decimals), figureText(postgres, unit, decimals),
+            ratioOf(ours, postgres) });
         const Comparison& line = m_lines.last();
         out() << "    " << what << ": ours " << line.ours << ", PostgreSQL " << line.postgres << "\n";
         out().flush();
@@ -65,23 +60,6 @@ public:
     }
 
 private:
-    // Two decimals; two significant digits below 0.1, none from 100 on.
-    static QString ratioText(double ratio)
-    {
-        if (ratio < 0)
-            return QStringLiteral("—");
-        if (ratio < 0.1)
-            return QString::number(ratio, 'g', 2);
-        return QString::number(ratio, 'f', ratio >= 100 ? 0 : 2);
-    }
-
-    static QString figure(double value, const QString& unit, int decimals)
-    {
-        if (value < 0)
-            return QStringLiteral("—");
-        return (english().toString(value, 'f', decimals) + u' ' + unit).trimmed();
-    }
-
     QList<Comparison> m_lines;
 };
 

@@ -2,9 +2,11 @@
 //   (a) round trip of a one-row select through the server vs. the engine in-process
 //   (b) opening 100,000 fully filled T_KH_INFO rows: time, client peak RSS, bytes
 //   (c) 1, 4 and 16 clients saving customers as the registers do
-// Usage: qxd-bench [--quick] [--vs-postgres]
+// Usage: qxd-bench [--quick] [--vs-postgres | --backends]
 //   --quick: smaller counts, for trying it out
 //   --vs-postgres: the same work side by side with a throwaway PostgreSQL (VsPostgres.cpp)
+//   --backends: our server on SQLite and on PostgreSQL, and libpq alone (Backends.cpp)
+#include "bench/Backends.h"
 #include "bench/BenchOutput.h"
 #include "bench/ConcurrentSaves.h"
 #include "bench/CustomerWork.h"
@@ -142,6 +144,8 @@ int main(int argc, char* argv[])
     const bool quick = app.arguments().contains(QStringLiteral("--quick"));
     if (app.arguments().contains(QStringLiteral("--vs-postgres")))
         return runVsPostgres(quick);
+    if (app.arguments().contains(QStringLiteral("--backends")))
+        return runBackends(quick);
     const int rowCount = quick ? 10000 : 100000;
     const int calls = quick ? 200 : 2000;
     const int seconds = quick ? 2 : 10;

@@ -356,16 +356,19 @@ bool JetDatabase::nextBillNo(const QString& key, int mode, const QString& yyyymm
         return abandon();
     }
 
+    // One read of the counter: its last number, or none yet.
+    if (!query(where, rows))
+        return abandon();
+    const bool stored = !rows.rows.isEmpty();
+    const QString last = stored ? valueText(rows.rows.first().first()) : QString();
     QString next;
     if (mode == 0) {
-        if (!query(where + QStringLiteral(" and dh like ") + sqlQuote(today + u'%'), rows))
-            return abandon();
         // The day and its count: three digits, widened to four after the 999th
         // number of a day, so that a day's numbers never run into the next day's.
         int count = 0;
-        if (!rows.rows.isEmpty()) {
+        if (last.startsWith(today)) {
             bool ok = false;
-            count = valueText(rows.rows.first().first()).mid(today.size()).toInt(&ok);
+            count = last.mid(today.size()).toInt(&ok);
             if (!ok) {
                 m_error = QStringLiteral("编号计数器 %1 的值无效").arg(key);
                 return abandon();
@@ -376,24 +379,18 @@ bool JetDatabase::nextBillNo(const QString& key, int mode, const QString& yyyymm
             return abandon();
         }
         next = today + QString::number(count + 1).rightJustified(3, u'0');
+    } else if (!stored) {
+        next = QStringLiteral("00000001");
     } else {
-        if (!query(where, rows))
+        bool ok = false;
+        const qint64 previous = last.toLongLong(&ok);
+        if (!ok) {
+            m_error = QStringLiteral("编号计数器 %1 的值无效").arg(key);
             return abandon();
-        if (rows.rows.isEmpty()) {
-            next = QStringLiteral("00000001");
-        } else {
-            bool ok = false;
-            const qint64 last = valueText(rows.rows.first().first()).toLongLong(&ok);
-            if (!ok) {
-                m_error = QStringLiteral("编号计数器 %1 的值无效").arg(key);
-                return abandon();
-            }
-            next = QString::number(last + 1).rightJustified(8, u'0');
         }
+        next = QString::number(previous + 1).rightJustified(8, u'0');
     }
-    if (!query(where, rows))
-        return abandon();
-    const QString write = rows.rows.isEmpty()
+    const QString write = !stored
         ? QStringLiteral("insert into dh(tableName, dh) values( %1,%2)").arg(sqlQuote(key), sqlQuote(next))
         : QStringLiteral("update dh set dh= %1 where tableName= %2").arg(sqlQuote(next), sqlQuote(key));
     if (!execute(write))

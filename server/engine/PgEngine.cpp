@@ -572,6 +572,24 @@ QString PgEngine::withoutPasswords(const QString& sql)
     return out;
 }
 
+void PgEngine::drainPipeline()
+{
+    // What is left of the pipeline up to its sync point, then back to one
+    // statement at a time.
+    while (PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF) {
+        Result res { nextResult() };
+        if (!res) {
+            if (PQstatus(m_conn) != CONNECTION_OK)
+                break;
+            continue; // the end of one statement's results
+        }
+        if (PQresultStatus(res.get()) == PGRES_PIPELINE_SYNC) {
+            PQexitPipelineMode(m_conn);
+            break;
+        }
+    }
+}
+
 PGresult* PgEngine::nextResult()
 {
     while (PQisBusy(m_conn)) {
@@ -619,14 +637,10 @@ bool PgEngine::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetE
     if (beforeSteps && !beforeSteps())
         return false;
 
-    // Inside a transaction a failed statement is undone alone, as on SQLite.
+    // Inside a transaction a failed statement is undone alone, as on SQLite:
+    // the statement runs under a savepoint, sent with it in one pipeline so
+    // that the savepoint costs no round trip of its own.
     const bool guardedBySavepoint = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
-    if (guardedBySavepoint) {
-        if (!command(m_savepoint ? "RELEASE SAVEPOINT qxd_statement; SAVEPOINT qxd_statement"
-                                 : "SAVEPOINT qxd_statement"))
-            return false;
-        m_savepoint = true;
-    }
     const auto undo = [&] {
         const QString message = m_error;
         if (guardedBySavepoint && PQtransactionStatus(m_conn) == PQTRANS_INERROR)
@@ -634,10 +648,37 @@ bool PgEngine::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetE
         m_error = message;
         return false;
     };
-
-    // One statement only: the extended protocol refuses several.
-    if (!PQsendQueryParams(m_conn, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+    const auto send = [&](const char* statement) {
+        return PQsendQueryParams(m_conn, statement, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    };
+    const QByteArray utf8 = sql.toUtf8();
+    if (guardedBySavepoint) {
+        const bool sent = PQenterPipelineMode(m_conn) == 1
+            && (!m_savepoint || send("RELEASE SAVEPOINT qxd_statement")) && send("SAVEPOINT qxd_statement")
+            && send(utf8.constData()) && PQpipelineSync(m_conn) == 1;
+        QString savepointError;
+        for (int pending = sent ? (m_savepoint ? 2 : 1) : 0; pending > 0; --pending) {
+            while (Result res { nextResult() })
+                if (PQresultStatus(res.get()) != PGRES_COMMAND_OK && savepointError.isEmpty()) {
+                    failResult(res.get());
+                    savepointError = m_error;
+                }
+        }
+        if (!sent || !savepointError.isEmpty()) {
+            if (!sent)
+                failResult(nullptr);
+            else
+                m_error = savepointError;
+            const QString message = m_error;
+            drainPipeline();
+            m_error = message;
+            return undo();
+        }
+        m_savepoint = true;
+    } else if (!send(utf8.constData())) {
+        // One statement only: the extended protocol refuses several.
         return failResult(nullptr) || undo();
+    }
     if (wantRows)
         PQsetSingleRowMode(m_conn);
     m_deadlineMs
@@ -799,6 +840,8 @@ bool PgEngine::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetE
         }
     }
     m_deadlineMs = 0;
+    if (guardedBySavepoint)
+        drainPipeline();
     if (failure.isEmpty() && m_cancelled)
         failure = m_cancelReason;
     if (failure.isEmpty() && PQstatus(m_conn) != CONNECTION_OK)

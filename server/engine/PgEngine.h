@@ -74,6 +74,7 @@ private:
     // Waits for the statement's results, checking the time limit and the
     // interrupt every 50 ms; a cancel request ends the statement.
     pg_result* nextResult();
+    void drainPipeline();
     // The declared type of a result column from its table's column, when it has one.
     bool loadDeclaredTypes();
     bool hasColumn(const char* table, const char* column, bool* has);
