@@ -487,12 +487,77 @@ const QString kMod = QStringLiteral("OPERATOR(public.%)");
 
 } // namespace
 
+// A number column joined into a text (a || b, Jet's a & b) reads as SQLite
+// writes a REAL, "3.0" and not "3": the column goes through jet_real_text.
+void numbersJoinedAsSqliteWritesThem(QList<Token>& tokens)
+{
+    const auto isJoin = [](const Token& t) {
+        return t.kind == Token::Symbol && (t.text == QLatin1String("||") || t.text == QLatin1String("&"));
+    };
+    // The tables the statement reads (after FROM and JOIN): a column name that
+    // several tables declare with different types takes its type from them.
+    QList<const SchemaTable*> tables;
+    for (qsizetype i = 0; i < tokens.size(); ++i)
+        if (isKeyword(tokens[i], { "from", "join" }))
+            if (const qsizetype at = nextSignificant(tokens, i + 1); at < tokens.size() && isName(tokens[at]))
+                if (const SchemaTable* table = deliveredSchema().table(foldedName(tokens[at])))
+                    tables.append(table);
+    const auto typeOf = [&](const QString& column) {
+        for (const SchemaTable* table : tables)
+            if (const SchemaColumn* declared = table->column(column))
+                return declared->type;
+        return deliveredSchema().typeOfName(column);
+    };
+    // The column reference from `first` to `last` (a name, or qualifier . name).
+    const auto wrapIfNumber = [&](qsizetype first, qsizetype last) {
+        if (first < 0 || last >= tokens.size() || !isName(tokens[last]))
+            return;
+        if (typeOf(foldedName(tokens[last])) != FieldType::Number)
+            return;
+        tokens.insert(last + 1, { Token::Symbol, QStringLiteral(")") });
+        tokens.insert(first, { Token::Symbol, QStringLiteral("jet_real_text(") });
+    };
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!isJoin(tokens[i]))
+            continue;
+        // After the operator: name, or qualifier . name (not a call).
+        qsizetype first = nextSignificant(tokens, i + 1);
+        qsizetype last = first;
+        if (first < tokens.size() && isName(tokens[first])) {
+            const qsizetype dot = nextSignificant(tokens, first + 1);
+            if (dot < tokens.size() && symbolIs(tokens[dot], u'.'))
+                last = nextSignificant(tokens, dot + 1);
+            const qsizetype after = nextSignificant(tokens, last + 1);
+            if (!(after < tokens.size() && symbolIs(tokens[after], u'(')))
+                wrapIfNumber(first, last);
+        }
+        // Before the operator (positions may have moved by the wrapping above,
+        // which only inserts after i).
+        last = previousSignificant(tokens, i);
+        first = last;
+        if (last >= 0 && isName(tokens[last])) {
+            const qsizetype dot = previousSignificant(tokens, last);
+            if (dot >= 0 && symbolIs(tokens[dot], u'.'))
+                first = previousSignificant(tokens, dot);
+            const qsizetype before = previousSignificant(tokens, first);
+            const bool keyword
+                = before >= 0 && tokens[before].kind == Token::Word && isKeyword(tokens[before], { "as" });
+            if (!keyword && first >= 0) {
+                const qsizetype sizeBefore = tokens.size();
+                wrapIfNumber(first, last);
+                i += tokens.size() - sizeBefore; // the operator moved right
+            }
+        }
+    }
+}
+
 QString rewriteTokens(QList<Token> tokens, QString* error)
 {
     if (!checkWrittenValues(tokens, error))
         return {};
     adjustComparisons(tokens);
     nameDerivedTables(tokens);
+    numbersJoinedAsSqliteWritesThem(tokens);
 
     QString out;
     const Token* previous = nullptr; // the significant token before t

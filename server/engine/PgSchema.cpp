@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <algorithm>
 
 namespace qxd::pg {
 
@@ -592,6 +593,22 @@ QString schemaScript(QStringView sqliteScript, QString* error)
             if (!startsWith(s.mid(at), { "if", "not", "exists" }))
                 index.insert(at, { Token::Word, QStringLiteral("IF NOT EXISTS") });
             out << rewritten(index, err) + QStringLiteral(";\n");
+        } else if (startsWith(s, { "drop", "trigger" }) && !s.isEmpty()
+            && !std::any_of(
+                s.cbegin(), s.cend(), [](const Token& t) { return wordIs(t, QLatin1String("on")); })) {
+            // SQLite names a trigger alone; PostgreSQL also wants its table,
+            // looked up when the statement runs.
+            const bool ifExists = startsWith(s.mid(2), { "if", "exists" });
+            const QString name = lowerName(s[ifExists ? 4 : 2].text);
+            out << QStringLiteral(
+                "DO $drop$ DECLARE t regclass; BEGIN\n"
+                "  SELECT tgrelid::regclass INTO t FROM pg_trigger WHERE tgname = '%1' AND NOT "
+                "tgisinternal;\n"
+                "  IF t IS NOT NULL THEN EXECUTE format('DROP TRIGGER %I ON %s', '%1', t);\n"
+                "  ELSIF %2 THEN RAISE EXCEPTION 'no such trigger: %1'; END IF;\n"
+                "END $drop$;\n")
+                       .arg(QString(name).replace(u'\'', QStringLiteral("''")),
+                           ifExists ? QStringLiteral("false") : QStringLiteral("true"));
         } else if (startsWith(s, { "create", "view" })) {
             // A view is replaced as a whole: CREATE OR REPLACE keeps its dependants.
             out << QStringLiteral("CREATE OR REPLACE VIEW ") + rewritten(s.mid(2), err)

@@ -252,6 +252,10 @@ void TestPgDialect::sameRowsAndMessages_data()
     row("ampersand and mod",
         { "select N_ID & '-' & N_KH_NAME as X, 7 mod 3 as A, -7 mod 3 as B, 7 mod -3 as C, "
           "7.5 mod 2 as D from T_KH_INFO where N_ID = 'k1'" });
+    // A REAL joined into a text reads "3.0" on SQLite; an INTEGER stays "3".
+    row("numbers joined into a text",
+        { "select N_ID || '|' || N_S_MONEY || '|' || T_KH_XS.N_F_MONEY & '|' & length(N_ID) from T_KH_XS "
+          "order by N_ID" });
     row("mid, len, ucase, lcase, year, month, day",
         { "select mid(N_KH_NAME, 2, 3) as M, "
           "len(N_KH_S_NAME) as N, ucase(N_KH_NAME) as U, lcase(N_KH_NAME) as W, year(D_R_DATE) as Y, "

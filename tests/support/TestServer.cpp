@@ -72,8 +72,13 @@ QString databasePath(const QString& folder, const QString& zt, const QString& pr
 bool TestServer::runOnDatabase(
     const QString& zt, const QString& sql, QString* error, const QString& provider) const
 {
+    // A test plants triggers as SQLite writes them: as a schema script, which
+    // the PostgreSQL backend rewrites like the delivered ones.
+    const QString firstWord = sql.trimmed().section(u' ', 0, 0).toLower();
+    const bool schemaChange = firstWord == QLatin1String("create") || firstWord == QLatin1String("drop");
     JetDatabase database;
-    if (database.open(databasePath(folder(), zt, provider)) && database.execute(sql))
+    if (database.open(databasePath(folder(), zt, provider))
+        && (schemaChange ? database.executeScript(sql) : database.execute(sql)))
         return true;
     *error = database.errorString() + QStringLiteral("（") + sql + QStringLiteral("）");
     return false;

@@ -233,3 +233,15 @@ BEGIN
     END IF;
     RETURN array_to_string(parts, ' ');
 END $$;
+
+-- A number column joined into a text reads as SQLite writes a REAL: with
+-- at most 15 significant digits and ".0" after a whole number ("3.0").
+CREATE OR REPLACE FUNCTION jet_real_text(x double precision) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE
+        WHEN x IS NULL THEN NULL
+        WHEN x = 'NaN'::float8 OR x = 'Infinity'::float8 OR x = '-Infinity'::float8 THEN x::text
+        WHEN x = trunc(x) AND abs(x) < 1e15 THEN trunc(x)::numeric::text || '.0'
+        ELSE rtrim(rtrim(round(x::numeric, greatest(0, 14 - floor(log(abs(x)))::int))::text, '0'), '.')
+    END
+$$;
