@@ -144,16 +144,18 @@ PgCluster::~PgCluster()
     stop();
 }
 
-bool PgCluster::start()
+bool PgCluster::start(const QString& serverOptions)
 {
     installCleanUp();
     g_running = this;
     qstrncpy(g_folder, m_dir.path().toLocal8Bit().constData(), sizeof g_folder);
     m_started = true; // from here on, a failure stops whatever did start
-    if (!run(QStringLiteral("pg_ctl"),
-            { QStringLiteral("-D"), dataFolder(), QStringLiteral("-l"),
-                m_dir.filePath(QStringLiteral("postgres.log")), QStringLiteral("-w"), QStringLiteral("-t"),
-                QStringLiteral("60"), QStringLiteral("start") })) {
+    QStringList arguments { QStringLiteral("-D"), dataFolder(), QStringLiteral("-l"),
+        m_dir.filePath(QStringLiteral("postgres.log")), QStringLiteral("-w"), QStringLiteral("-t"),
+        QStringLiteral("60") };
+    if (!serverOptions.isEmpty())
+        arguments << QStringLiteral("-o") << serverOptions;
+    if (!run(QStringLiteral("pg_ctl"), arguments << QStringLiteral("start"))) {
         QFile log(m_dir.filePath(QStringLiteral("postgres.log")));
         if (log.open(QIODevice::ReadOnly))
             m_error += u'\n' + QString::fromUtf8(log.readAll().right(2000));

@@ -28,7 +28,8 @@ public:
     QString folder() const { return m_dir.path(); }
 
     // Starts the server and waits until it accepts connections.
-    bool start();
+    // `serverOptions`: settings for the server's command line ("-c fsync=off").
+    bool start(const QString& serverOptions = {});
     // Stops the server (if it runs) and removes the folder.
     void stop();
 

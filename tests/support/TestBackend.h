@@ -58,14 +58,8 @@ inline void dropTestDatabase(const QString& location)
         JetDatabase::dropDatabase(location, &ignored);
 }
 
-inline void dropInstallation(const QString& programFolder)
-{
-    if (!databaseBackend(programFolder).postgres)
-        return;
-    dropTestDatabase(logDatabasePath(programFolder));
-    // The account sets a test may have made (CreateZT) and the base.
-    for (int n = 0; n <= 12; ++n)
-        dropTestDatabase(accountSetPath(programFolder, QString::number(n)));
-}
+// Drops every database of an installation on the cluster (the account sets a
+// test made with CreateZT too).
+void dropInstallation(const QString& programFolder);
 
 } // namespace qxd::test
