@@ -32,6 +32,18 @@ QStringList argumentsOf(int argc, char* argv[])
     return arguments;
 }
 
+bool takeOption(QStringList& arguments, const QString& name, QString* value)
+{
+    const qsizetype at = arguments.indexOf(name);
+    if (at < 0)
+        return true;
+    if (at + 1 >= arguments.size())
+        return false;
+    *value = arguments.takeAt(at + 1);
+    arguments.removeAt(at);
+    return true;
+}
+
 int usageError(const char* program, const QString& problem, const char* usage)
 {
     QTextStream err(stderr);

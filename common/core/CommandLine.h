@@ -22,6 +22,9 @@ QString programVersion();
 std::optional<int> answerHelpOrVersion(const QStringList& arguments, const char* program, const char* usage);
 // The arguments of main() as texts, without the program.
 QStringList argumentsOf(int argc, char* argv[]);
+// Takes "NAME VALUE" out of `arguments` into *value; false when NAME is the
+// last argument (its value is missing). Arguments without NAME stay as they are.
+bool takeOption(QStringList& arguments, const QString& name, QString* value);
 // Prints "PROGRAM: problem" and the usage on stderr; returns ExitUsage.
 int usageError(const char* program, const QString& problem, const char* usage);
 // For a program that takes no arguments, once Qt has taken its own options

@@ -3,6 +3,7 @@
 #include "server/engine/JetDatabase.h"
 #include "server/engine/JetFunctions.h"
 #include "server/engine/PasswordHash.h"
+#include "server/engine/PgEngine.h"
 
 #include "common/core/DateText.h"
 #include "common/core/Password.h"
@@ -48,19 +49,27 @@ bool isPrefix(const QString& prefix)
 
 DatabaseBackend databaseBackend(const QString& programFolder)
 {
-    DatabaseBackend backend;
     const ServerIni ini = iniOf(programFolder);
     const QString kind = ini.value(kDatabaseSection, QStringLiteral("backend")).trimmed().toLower();
     if (kind.isEmpty() || kind == QLatin1String("sqlite"))
-        return backend;
-    backend.postgres = true;
-    backend.connection = ini.value(kDatabaseSection, QStringLiteral("connection")).trimmed();
-    backend.prefix = ini.value(kDatabaseSection, QStringLiteral("prefix"), backend.prefix).trimmed();
+        return {};
+    DatabaseBackend backend
+        = postgresBackend(ini.value(kDatabaseSection, QStringLiteral("connection")).trimmed(),
+            ini.value(kDatabaseSection, QStringLiteral("prefix"), DatabaseBackend().prefix).trimmed());
     if (kind != QLatin1String("postgresql"))
         backend.error
             = QStringLiteral("ServerIP.ini：[database] backend=%1 无效（应为 sqlite 或 postgresql）")
                   .arg(kind);
-    else if (!isPrefix(backend.prefix))
+    return backend;
+}
+
+DatabaseBackend postgresBackend(const QString& connection, const QString& prefix)
+{
+    DatabaseBackend backend;
+    backend.postgres = true;
+    backend.connection = connection;
+    backend.prefix = prefix;
+    if (!isPrefix(backend.prefix))
         backend.error = QStringLiteral(
             "ServerIP.ini：[database] prefix=%1 无效（小写字母开头，只含小写字母、数字和下划线）")
                             .arg(backend.prefix);
@@ -90,18 +99,53 @@ bool writePostgresBackend(
 
 QString accountSetPath(const QString& programFolder, const QString& number)
 {
-    const DatabaseBackend backend = databaseBackend(programFolder);
+    return accountSetPath(databaseBackend(programFolder), programFolder, number);
+}
+
+QString logDatabasePath(const QString& programFolder)
+{
+    return logDatabasePath(databaseBackend(programFolder), programFolder);
+}
+
+QString accountSetPath(const DatabaseBackend& backend, const QString& programFolder, const QString& number)
+{
     if (backend.postgres)
         return postgresDatabase(backend, QStringLiteral("jxc") + number);
     return dataFolder(programFolder) + accountSetFileName(number);
 }
 
-QString logDatabasePath(const QString& programFolder)
+QString logDatabasePath(const DatabaseBackend& backend, const QString& programFolder)
 {
-    const DatabaseBackend backend = databaseBackend(programFolder);
     if (backend.postgres)
         return postgresDatabase(backend, QStringLiteral("logfile"));
     return dataFolder(programFolder) + logFileName();
+}
+
+bool existingAccountSets(
+    const DatabaseBackend& backend, const QString& programFolder, QList<int>* numbers, QString* error)
+{
+    numbers->clear();
+    QStringList names;
+    QString start;
+    if (backend.postgres) {
+        start = backend.prefix + QStringLiteral("_jxc");
+        if (!PgEngine::databaseNames(postgresDatabase(backend, QStringLiteral("jxc0")), start, &names, error))
+            return false;
+    } else {
+        start = QStringLiteral("qxd_jxc");
+        names = QDir(dataFolder(programFolder))
+                    .entryList({ accountSetFileName(QStringLiteral("*")) }, QDir::Files);
+        for (QString& name : names)
+            name.chop(3); // ".db"
+    }
+    for (const QString& name : names) {
+        // Only names the installation itself would give: qxd_jxc1, never qxd_jxc01.
+        const QString number = name.mid(start.size());
+        if (normalizedAccountSetNumber(number) == number)
+            numbers->append(number.toInt());
+    }
+    std::sort(numbers->begin(), numbers->end());
+    return true;
 }
 
 QString mfgDatabasePath(const QString& programFolder)
@@ -171,6 +215,28 @@ bool deleteLogRows(JetDatabase& log, const QString& from, const QString& to, qin
     return false;
 }
 
+bool makeDataFolder(const QString& programFolder, QString* error)
+{
+    const QString folder = dataFolder(programFolder);
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("无法创建文件夹 %1").arg(folder);
+        return false;
+    }
+    // Only the server's user may read the databases.
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return true;
+}
+
+QStringList accountDatabaseScripts()
+{
+    return { schemaScript(QStringLiteral("account")), schemaScript(QStringLiteral("base")) };
+}
+
+QStringList logDatabaseScripts()
+{
+    return { schemaScript(QStringLiteral("log")) };
+}
+
 bool createDatabase(
     const QString& path, const QStringList& schemaScripts, const QStringList& seedScripts, QString* error)
 {
@@ -196,7 +262,6 @@ bool createDatabase(
 
 bool createInstallation(const QString& programFolder, const InstallationOptions& options, QString* error)
 {
-    const QString folder = dataFolder(programFolder);
     const QString basePath = accountSetPath(programFolder, QStringLiteral("0"));
     const QString firstSetPath = accountSetPath(programFolder, QStringLiteral("1"));
     const QString logPath = logDatabasePath(programFolder);
@@ -217,20 +282,15 @@ bool createInstallation(const QString& programFolder, const InstallationOptions&
                      .arg(QDir::toNativeSeparators(freshMarkerPath(programFolder)));
         return false;
     }
-    if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("无法创建文件夹 %1").arg(folder);
+    if (!makeDataFolder(programFolder, error))
         return false;
-    }
-    // Only the server's user may read the databases.
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     const QString seed = QStringLiteral("INSERT INTO ZT(ZTBH, ZTMC, BZ, CJSJ) VALUES (1, %1, '', %2);"
                                         "INSERT INTO YH(YHCODE, YHMC, YHMM, YHQX) VALUES (1, %3, %4, '');")
                              .arg(sqlQuote(options.accountSetName), sqlQuote(today),
                                  sqlQuote(options.userName), sqlQuote(password::hash(options.password)));
-    const QStringList baseSchema
-        = { schemaScript(QStringLiteral("account")), schemaScript(QStringLiteral("base")) };
+    const QStringList baseSchema = accountDatabaseScripts();
     const QStringList baseSeed = { schemaScript(QStringLiteral("seed_account")), seed };
     const auto undo = [&] {
         QString ignored;
@@ -238,7 +298,7 @@ bool createInstallation(const QString& programFolder, const InstallationOptions&
             JetDatabase::dropDatabase(path, &ignored);
     };
     if (!createDatabase(basePath, baseSchema, baseSeed, error)
-        || !createDatabase(logPath, { schemaScript(QStringLiteral("log")) }, {}, error)) {
+        || !createDatabase(logPath, logDatabaseScripts(), {}, error)) {
         undo();
         return false;
     }

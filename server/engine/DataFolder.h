@@ -19,6 +19,8 @@ struct DatabaseBackend {
     QString error; // a setting that cannot be used
 };
 DatabaseBackend databaseBackend(const QString& programFolder);
+// A PostgreSQL backend from its settings, with *error set when they cannot be used.
+DatabaseBackend postgresBackend(const QString& connection, const QString& prefix);
 // Writes the PostgreSQL backend into the program folder's ServerIP.ini.
 bool writePostgresBackend(
     const QString& programFolder, const QString& connection, const QString& prefix, QString* error);
@@ -26,6 +28,14 @@ bool writePostgresBackend(
 QString dataFolder(const QString& programFolder);
 QString accountSetPath(const QString& programFolder, const QString& number);
 QString logDatabasePath(const QString& programFolder);
+// The same for a backend given apart from the folder's settings (one about to be written).
+QString accountSetPath(const DatabaseBackend& backend, const QString& programFolder, const QString& number);
+QString logDatabasePath(const DatabaseBackend& backend, const QString& programFolder);
+// The numbers of the account-set databases that exist (0, the base, among
+// them), in ascending order: the files data/qxd_jxcN.db, or the databases
+// PREFIX_jxcN. False with *error when the PostgreSQL server cannot be asked.
+bool existingAccountSets(
+    const DatabaseBackend& backend, const QString& programFolder, QList<int>* numbers, QString* error);
 // The manufacturing host's database, data/mfg.db.
 QString mfgDatabasePath(const QString& programFolder);
 // Present after qxd-initdb until the server's first start has run.
@@ -53,6 +63,13 @@ const QList<SchemaUpgrade>& schemaUpgrades();
 // Indexes the queries and statistics need; each script creates only what is
 // missing, so running them at every open is cheap and upgrades older books.
 QStringList indexScripts();
+
+// Creates data/ (readable by the server's user only) when missing.
+bool makeDataFolder(const QString& programFolder, QString* error);
+
+// The schema scripts of the base and of every account-set database, and of the log.
+QStringList accountDatabaseScripts();
+QStringList logDatabaseScripts();
 
 // Creates a database file: the schema scripts, the type guards, then the seed rows.
 bool createDatabase(

@@ -82,6 +82,13 @@ public:
         return true;
     }
 
+    // The mark the backend keeps, apart from the rows, of the last number a
+    // table's INTEGER PRIMARY KEY column handed out by itself (0: none), and
+    // moving it forward, so that a copied table never hands out a key again
+    // that its source had used (rows deleted since keep their numbers used).
+    virtual bool autoNumberCounter(const QString& table, const QString& column, qint64* last) = 0;
+    virtual bool setAutoNumberCounter(const QString& table, const QString& column, qint64 last) = 0;
+
     virtual void setDeferredFlush(bool deferred) = 0;
     virtual bool flushDeferredCommits() = 0;
     virtual void setLimits(const StatementLimits& limits) = 0;

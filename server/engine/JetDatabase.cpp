@@ -212,6 +212,21 @@ bool JetDatabase::copyTo(const QString& path)
     return m_engine->copyTo(path) || failWithEngine();
 }
 
+bool JetDatabase::autoNumberCounter(const QString& table, const QString& column, qint64* last)
+{
+    *last = 0;
+    if (!isOpen())
+        return fail(QStringLiteral("数据库连接没有打开"));
+    return m_engine->autoNumberCounter(table, column, last) || failWithEngine();
+}
+
+bool JetDatabase::setAutoNumberCounter(const QString& table, const QString& column, qint64 last)
+{
+    if (!isOpen())
+        return fail(QStringLiteral("数据库连接没有打开"));
+    return m_engine->setAutoNumberCounter(table, column, last) || failWithEngine();
+}
+
 bool JetDatabase::rollBackStrayTransaction()
 {
     if (!isOpen() || m_active)

@@ -74,6 +74,11 @@ public:
     // least 8 digits; mode 2: the last number, nothing written.
     bool nextBillNo(const QString& key, int mode, const QString& yyyymmdd, QString* number);
 
+    // The table's own mark of the last number its INTEGER PRIMARY KEY column
+    // handed out (0: none), and moving it forward (DatabaseEngine.h).
+    bool autoNumberCounter(const QString& table, const QString& column, qint64* last);
+    bool setAutoNumberCounter(const QString& table, const QString& column, qint64 last);
+
     QString errorString() const { return m_error; }
 
     // Whole databases, whichever backend their location names. A copy is made

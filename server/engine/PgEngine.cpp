@@ -172,6 +172,29 @@ bool PgEngine::dropDatabase(const QString& location, QString* error)
     return false;
 }
 
+bool PgEngine::databaseNames(
+    const QString& location, const QString& prefix, QStringList* names, QString* error)
+{
+    PgEngine maintenance;
+    if (!maintenance.connect(postgresConnectionSettings(location), QStringLiteral("postgres"))) {
+        *error = QStringLiteral("无法连接 PostgreSQL 服务器：%1").arg(maintenance.m_error);
+        return false;
+    }
+    const QByteArray start = prefix.toUtf8();
+    const char* values[] = { start.constData() };
+    Result result(PQexecParams(maintenance.m_conn,
+        "select datname from pg_database where left(datname, length($1)) = $1 order by datname", 1, nullptr,
+        values, nullptr, nullptr, 0));
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+        *error = QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed();
+        return false;
+    }
+    names->clear();
+    for (int r = 0; r < PQntuples(result.get()); ++r)
+        names->append(QString::fromUtf8(PQgetvalue(result.get(), r, 0)));
+    return true;
+}
+
 bool PgEngine::fail(const QString& message)
 {
     m_error = message;
@@ -442,6 +465,37 @@ bool PgEngine::inTransaction() const
         return false;
     const PGTransactionStatusType status = PQtransactionStatus(m_conn);
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
+bool PgEngine::autoNumberCounter(const QString& table, const QString& column, qint64* last)
+{
+    *last = 0;
+    if (!m_conn)
+        return fail(QStringLiteral("数据库连接没有打开"));
+    const QByteArray t = table.toLower().toUtf8(), c = column.toLower().toUtf8();
+    const char* values[] = { t.constData(), c.constData() };
+    // An identity's sequence does not move when rows bring their own keys.
+    Result result(
+        PQexecParams(m_conn, "select coalesce(pg_sequence_last_value(pg_get_serial_sequence($1, $2)), 0)", 2,
+            nullptr, values, nullptr, nullptr, 0));
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        return failResult(result.get());
+    *last = QByteArray(PQgetvalue(result.get(), 0, 0)).toLongLong();
+    return true;
+}
+
+bool PgEngine::setAutoNumberCounter(const QString& table, const QString& column, qint64 last)
+{
+    if (!m_conn)
+        return fail(QStringLiteral("数据库连接没有打开"));
+    const QByteArray t = table.toLower().toUtf8(), c = column.toLower().toUtf8();
+    const QByteArray value = QByteArray::number(last);
+    const char* values[] = { t.constData(), c.constData(), value.constData() };
+    // The next key is last + 1; a table that never had a key starts at 1.
+    Result result(PQexecParams(m_conn,
+        "select setval(pg_get_serial_sequence($1, $2), greatest($3::bigint, 1), $3::bigint > 0)", 3, nullptr,
+        values, nullptr, nullptr, 0));
+    return PQresultStatus(result.get()) == PGRES_TUPLES_OK || failResult(result.get());
 }
 
 bool PgEngine::lockCounter(const QString& key)

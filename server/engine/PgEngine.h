@@ -39,6 +39,8 @@ public:
     bool commit() override;
     bool rollback() override;
     bool inTransaction() const override;
+    bool autoNumberCounter(const QString& table, const QString& column, qint64* last) override;
+    bool setAutoNumberCounter(const QString& table, const QString& column, qint64 last) override;
     bool rollBackStrayTransaction() override { return false; } // statements cannot begin one
     bool lockCounter(const QString& key) override;
 
@@ -58,6 +60,9 @@ public:
     // `to` as a copy of `from` (its template); refused while another session uses `from`.
     static bool copyDatabase(const QString& from, const QString& to, QString* error);
     static bool dropDatabase(const QString& location, QString* error);
+    // The names of the databases on the server of `location` that start with `prefix`.
+    static bool databaseNames(
+        const QString& location, const QString& prefix, QStringList* names, QString* error);
 
 private:
     bool connect(const QString& settings, const QString& database);

@@ -429,8 +429,10 @@ const SchemaTable* SchemaModel::table(QStringView name) const
 SchemaTable& SchemaModel::tableForChange(QStringView name)
 {
     SchemaTable& table = m_tables[lowerName(name)];
-    if (table.name.isEmpty())
+    if (table.name.isEmpty()) {
         table.name = name.toString();
+        m_order.append(table.name);
+    }
     return table;
 }
 
@@ -460,11 +462,18 @@ void SchemaModel::addScript(QStringView sqliteScript)
             SchemaTable& table = tableForChange(s[i].text);
             const qsizetype close = matchingParen(s, i + 1);
             for (const Tokens& def : commaParts(s, i + 2, close < 0 ? s.size() : close)) {
+                if (startsWith(def, { "primary", "key" })) // PRIMARY KEY (A, B)
+                    for (qsizetype k = 2; k < def.size(); ++k)
+                        if (def[k].kind != Token::Symbol)
+                            table.primaryKey << def[k].text;
                 if (def.isEmpty() || isConstraintStart(def[0]))
                     continue;
                 qsizetype at = 0;
                 table.columns.append(parseColumn(def, &at));
                 note(table.columns.last());
+                for (qsizetype k = at; k + 1 < def.size(); ++k)
+                    if (wordIs(def[k], QLatin1String("primary")) && wordIs(def[k + 1], QLatin1String("key")))
+                        table.primaryKey = QStringList { table.columns.last().name };
             }
         } else if (startsWith(s, { "alter", "table" }) && s.size() > 6
             && wordIs(s[3], QLatin1String("add"))) {

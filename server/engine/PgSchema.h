@@ -20,6 +20,7 @@ struct SchemaColumn {
 struct SchemaTable {
     QString name; // as declared
     QList<SchemaColumn> columns;
+    QStringList primaryKey; // the key's columns, in the key's order
     const SchemaColumn* column(QStringView name) const;
 };
 
@@ -28,6 +29,8 @@ class SchemaModel {
 public:
     void addScript(QStringView sqliteScript);
     const SchemaTable* table(QStringView name) const;
+    // The tables' names, in the order the scripts declare them.
+    QStringList tableNames() const { return m_order; }
     // The kind of a column name in whichever table declares it (names of one
     // kind share a prefix here: D_ dates, F_ amounts …); Unknown when the
     // tables disagree or none has it.
@@ -36,6 +39,7 @@ public:
 
 private:
     QHash<QString, SchemaTable> m_tables; // by lower-case name
+    QStringList m_order;
     QHash<QString, FieldType> m_nameTypes;
 };
 

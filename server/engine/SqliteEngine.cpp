@@ -7,6 +7,7 @@
 #include "server/engine/ValueTypeTracker.h"
 
 #include "common/core/DateText.h"
+#include "common/core/SqlQuote.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -445,6 +446,47 @@ bool SqliteEngine::rollBackStrayTransaction()
     rawExec("ROLLBACK");
     m_error = message;
     return true;
+}
+
+bool SqliteEngine::autoNumberCounter(const QString& table, const QString& column, qint64* last)
+{
+    Q_UNUSED(column); // a table has one INTEGER PRIMARY KEY
+    *last = 0;
+    if (!m_db)
+        return fail(QStringLiteral("数据库连接没有打开"));
+    // Only AUTOINCREMENT tables keep a mark apart from their rows, in sqlite_sequence.
+    if (!hasRow("SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'"))
+        return true;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(
+            m_db, "SELECT seq FROM sqlite_sequence WHERE name = ?1 COLLATE NOCASE", -1, &statement, nullptr)
+        != SQLITE_OK)
+        return failSqlite();
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW)
+        *last = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE || failSqlite();
+}
+
+bool SqliteEngine::setAutoNumberCounter(const QString& table, const QString& column, qint64 last)
+{
+    Q_UNUSED(column);
+    if (!m_db)
+        return fail(QStringLiteral("数据库连接没有打开"));
+    // A table without AUTOINCREMENT hands out one more than its largest key:
+    // its rows are its mark. An AUTOINCREMENT table's mark only ever grows.
+    const QString sql = QStringLiteral(
+        "UPDATE sqlite_sequence SET seq = %2 WHERE name = %1 COLLATE NOCASE AND seq < %2;"
+        "INSERT INTO sqlite_sequence(name, seq) SELECT %1, %2 WHERE NOT EXISTS"
+        " (SELECT 1 FROM sqlite_sequence WHERE name = %1 COLLATE NOCASE) AND EXISTS (SELECT 1 FROM"
+        " sqlite_master WHERE type = 'table' AND name = %1 COLLATE NOCASE AND sql LIKE '%AUTOINCREMENT%')")
+                            .arg(sqlQuote(table), QString::number(last));
+    if (!hasRow("SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'"))
+        return true;
+    return rawExec(sql.toUtf8().constData());
 }
 
 bool SqliteEngine::executeScript(const QString& nativeSql)

@@ -33,6 +33,8 @@ public:
     bool commit() override { return rawExec("COMMIT"); }
     bool rollback() override { return rawExec("ROLLBACK"); }
     bool inTransaction() const override;
+    bool autoNumberCounter(const QString& table, const QString& column, qint64* last) override;
+    bool setAutoNumberCounter(const QString& table, const QString& column, qint64 last) override;
     bool rollBackStrayTransaction() override;
 
     // Commits are flushed to disk before a call that made one returns; with

@@ -58,7 +58,7 @@ case "$(dpkg-deb -f "$work"/debs/qxd-server_*.deb Depends)" in *adduser*) ;; *) 
 # ---- the files the system looks for ----
 plugin_dir=$(cd "$root/usr" && ls -d lib/qxd lib/*/qxd 2>/dev/null | head -1)
 expected=(
-  usr/bin/QXD_ZIDE_Ser usr/bin/qxd-initdb usr/bin/qxd-sql usr/bin/qxd-backup usr/bin/qxd-restore
+  usr/bin/QXD_ZIDE_Ser usr/bin/qxd-initdb usr/bin/qxd-sql usr/bin/qxd-backup usr/bin/qxd-restore usr/bin/qxd-migrate
   usr/lib/systemd/system/qxd-zide-ser.service usr/share/applications/qxd-server.desktop
   usr/share/icons/hicolor/scalable/apps/qxd-server.svg
   usr/bin/QXD_ZIDE "usr/$plugin_dir/libsvcset.so" usr/share/qxd/help/index.html
@@ -68,7 +68,7 @@ expected=(
 )
 for f in "$source_dir"/resources/report/*; do expected+=("usr/share/qxd/report/$(basename "$f")"); done
 for f in "$source_dir"/schema/*.sql; do expected+=("usr/share/qxd/schema/$(basename "$f")"); done
-programs=(QXD_ZIDE_Ser qxd-initdb qxd-sql qxd-backup qxd-restore QXD_ZIDE mfghost)
+programs=(QXD_ZIDE_Ser qxd-initdb qxd-sql qxd-backup qxd-restore qxd-migrate QXD_ZIDE mfghost)
 for p in "${programs[@]}"; do expected+=("usr/share/man/man1/$p.1"); done
 for f in "${expected[@]}"; do [ -s "$root/$f" ] || fail "missing $f"; done
 for p in "${programs[@]}"; do [ -x "$root/usr/bin/$p" ] || fail "usr/bin/$p is not executable"; done
@@ -118,6 +118,7 @@ failing=(
   "qxd-backup --verify $work/a-file"
   "qxd-restore $work/no-such.zip $work/restored"
   "qxd-sql --data $work/no-such-folder --open select"
+  "qxd-migrate $work/no-such-folder $work/migrated"
 )
 for line in "${failing[@]}"; do
   read -r -a cmd <<<"$line"

@@ -37,18 +37,9 @@ int main(int argc, char* argv[])
     if (const auto answered = qxd::answerHelpOrVersion(args, kProgram, kUsage))
         return *answered;
     const bool mfg = args.removeAll(QStringLiteral("--mfg")) > 0;
-    const auto option = [&](const QString& name, QString* value) {
-        const qsizetype at = args.indexOf(name);
-        if (at < 0)
-            return true;
-        if (at + 1 >= args.size())
-            return false;
-        *value = args.takeAt(at + 1);
-        args.removeAt(at);
-        return true;
-    };
     QString postgres, prefix = QStringLiteral("qxd");
-    if (!option(QStringLiteral("--postgres"), &postgres) || !option(QStringLiteral("--prefix"), &prefix))
+    if (!qxd::takeOption(args, QStringLiteral("--postgres"), &postgres)
+        || !qxd::takeOption(args, QStringLiteral("--prefix"), &prefix))
         return qxd::usageError(kProgram, {}, kUsage);
     if (args.size() != 1 || args[0].startsWith(u'-') || (mfg && !postgres.isEmpty()))
         return qxd::usageError(kProgram, {}, kUsage);
