@@ -210,6 +210,7 @@ private Q_SLOTS:
     void cancelledBackupLeavesNothing_data();
     void cancelledBackupLeavesNothing();
     void cancelledRestoreChangesNothing();
+    void passwordsStayOffTheCommandLine();
 
 private:
     QTemporaryDir m_dir;
@@ -536,6 +537,30 @@ void TestBackup::cancelledRestoreChangesNothing()
         QStringLiteral("帐套C"));
     QCOMPARE(serverDatabases(home), databases);
     QCOMPARE(entriesOf(dir.path()), QStringList { QStringLiteral("c") });
+}
+
+void TestBackup::passwordsStayOffTheCommandLine()
+{
+    // pg_dump and pg_restore get the password in their environment; their
+    // command line, which every user of the computer can read, has the rest.
+    QProcessEnvironment environment;
+    QString connection;
+    QString error;
+    QVERIFY(PgEngine::clientSettings(
+        QStringLiteral(
+            "postgresql:host=db.lan port=5433 user=qxd password='p\\'w d' keepalives=1 dbname=firm_jxc1"),
+        &environment, &connection, &error));
+    QCOMPARE(environment.value(QStringLiteral("PGPASSWORD")), QStringLiteral("p'w d"));
+    QCOMPARE(environment.value(QStringLiteral("PGHOST")), QStringLiteral("db.lan"));
+    QCOMPARE(environment.value(QStringLiteral("PGPORT")), QStringLiteral("5433"));
+    QCOMPARE(environment.value(QStringLiteral("PGUSER")), QStringLiteral("qxd"));
+    QStringList parts = connection.split(u' ');
+    parts.sort();
+    QCOMPARE(parts, QStringList({ QStringLiteral("dbname='firm_jxc1'"), QStringLiteral("keepalives='1'") }));
+    // A secret libpq reads from no environment variable is refused, not passed on.
+    QVERIFY(!PgEngine::clientSettings(
+        QStringLiteral("postgresql:sslpassword=s dbname=x"), &environment, &connection, &error));
+    QVERIFY2(error.contains(QStringLiteral("sslpassword")), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestBackup)
