@@ -54,8 +54,9 @@ public:
         for (const Line& l : m_lines)
             out() << "| " << l.what << " | " << figureText(l.sqlite, l.unit, l.decimals) << " | "
                   << figureText(l.postgres, l.unit, l.decimals) << " | "
-                  << figureText(l.libpq, l.unit, l.decimals) << " | " << ratioText(ratioOf(l.postgres, l.libpq))
-                  << " | " << ratioText(ratioOf(l.postgres, l.sqlite)) << " |\n";
+                  << figureText(l.libpq, l.unit, l.decimals) << " | "
+                  << ratioText(ratioOf(l.postgres, l.libpq)) << " | "
+                  << ratioText(ratioOf(l.postgres, l.sqlite)) << " |\n";
         out().flush();
     }
 
@@ -84,8 +85,10 @@ struct LibpqClient {
 
 void connectLibpqOrDie(LibpqClient& client, const PgCluster& cluster)
 {
-    if (!client.books.connect(cluster.host(), cluster.port(), cluster.user(), kPrefix + QStringLiteral("_jxc1"))
-        || !client.log.connect(cluster.host(), cluster.port(), cluster.user(), kPrefix + QStringLiteral("_logfile")))
+    if (!client.books.connect(
+            cluster.host(), cluster.port(), cluster.user(), kPrefix + QStringLiteral("_jxc1"))
+        || !client.log.connect(
+            cluster.host(), cluster.port(), cluster.user(), kPrefix + QStringLiteral("_logfile")))
         die(QStringLiteral("PostgreSQL: %1 %2").arg(client.books.errorString(), client.log.errorString()));
 }
 
@@ -100,25 +103,26 @@ bool saveWithLibpq(LibpqClient& client, int n, QString* error)
         connection.command("rollback");
         return false;
     };
-    if (!books.command("begin") || !books.command("select pg_advisory_xact_lock(hashtext('qxd.DH.T_KH_INFO'))"))
+    if (!books.command("begin")
+        || !books.command("select pg_advisory_xact_lock(hashtext('qxd.DH.T_KH_INFO'))"))
         return fail(books);
     const PgResult last = books.exec("select dh from dh where tablename = 'T_KH_INFO'");
     if (!last)
         return fail(books);
     const qint64 previous = PQntuples(last.get()) ? QByteArray(PQgetvalue(last.get(), 0, 0)).toLongLong() : 0;
     const QString number = QString::number(previous + 1).rightJustified(8, u'0');
-    const QByteArray write = PQntuples(last.get())
-        ? "update dh set dh = $1 where tablename = 'T_KH_INFO'"
-        : "insert into dh(tablename, dh) values('T_KH_INFO', $1)";
+    const QByteArray write = PQntuples(last.get()) ? "update dh set dh = $1 where tablename = 'T_KH_INFO'"
+                                                   : "insert into dh(tablename, dh) values('T_KH_INFO', $1)";
     if (!books.execParams(write, { utf8(number) }) || !books.command("commit"))
         return fail(books);
     const QString id = QStringLiteral("KH") + number;
     if (!books.command("begin") || !books.command(utf8(translatedOrDie(customerInsert(id, n))))
         || !books.command("commit"))
         return fail(books);
-    const QString logRow = QStringLiteral("insert into LogFile(Time_CZ, Table_CZ, Person, Ting, Computer, Remark)values("
-                                          "'2024-03-15 10:00:00','客户管理','admin','新增','BENCH',%1)")
-                               .arg(qxd::sqlQuote(QStringLiteral("新增客户：") + id));
+    const QString logRow
+        = QStringLiteral("insert into LogFile(Time_CZ, Table_CZ, Person, Ting, Computer, Remark)values("
+                         "'2024-03-15 10:00:00','客户管理','admin','新增','BENCH',%1)")
+              .arg(qxd::sqlQuote(QStringLiteral("新增客户：") + id));
     if (!client.log.command(utf8(translatedOrDie(logRow))))
         return fail(client.log);
     return true;
@@ -154,9 +158,14 @@ void compareSaves(const ServerProcess& onSqlite, const ServerProcess& onPostgres
     reportFailures("SQLite", clients, sqlite);
     reportFailures("PostgreSQL", clients, postgres);
     reportFailures("libpq", clients, libpq);
-    table.add({ QStringLiteral("saves/s with %1 client%2 (%3 s)").arg(clients).arg(clients > 1 ? "s" : "").arg(seconds),
+    table.add({ QStringLiteral("saves/s with %1 client%2 (%3 s)")
+                    .arg(clients)
+                    .arg(clients > 1 ? "s" : "")
+                    .arg(seconds),
         sqlite.perSecond(), postgres.perSecond(), libpq.perSecond(), QString(), 0 });
-    table.add({ QStringLiteral("save latency with %1 client%2, 95th percentile").arg(clients).arg(clients > 1 ? "s" : ""),
+    table.add({ QStringLiteral("save latency with %1 client%2, 95th percentile")
+                    .arg(clients)
+                    .arg(clients > 1 ? "s" : ""),
         Stats::of(sqlite.latencyMs).p95, Stats::of(postgres.latencyMs).p95, Stats::of(libpq.latencyMs).p95,
         QStringLiteral("ms"), 1 });
     table.add({ QStringLiteral("failed saves with %1 client%2").arg(clients).arg(clients > 1 ? "s" : ""),
@@ -164,8 +173,8 @@ void compareSaves(const ServerProcess& onSqlite, const ServerProcess& onPostgres
 }
 
 // A one-row select by key through each server and through libpq, calls taken in turn.
-void compareKeyLookup(const ServerProcess& onSqlite, const ServerProcess& onPostgres, const PgCluster& cluster,
-    int calls, BackendTable& table)
+void compareKeyLookup(const ServerProcess& onSqlite, const ServerProcess& onPostgres,
+    const PgCluster& cluster, int calls, BackendTable& table)
 {
     qxd::RemoteConnection sqliteClient, postgresClient;
     connectOrDie(sqliteClient, onSqlite.port());
@@ -179,7 +188,8 @@ void compareKeyLookup(const ServerProcess& onSqlite, const ServerProcess& onPost
     QElapsedTimer timer;
     qxd::RowSet rows;
     for (int i = 0; i < calls; ++i) {
-        for (auto [client, times] : { std::pair { &sqliteClient, &sqliteUs }, std::pair { &postgresClient, &postgresUs } }) {
+        for (auto [client, times] :
+            { std::pair { &sqliteClient, &sqliteUs }, std::pair { &postgresClient, &postgresUs } }) {
             timer.start();
             if (!client->open(kComm, sql, rows) || rows.rows.size() != 1)
                 die(client->errorString());
@@ -192,13 +202,13 @@ void compareKeyLookup(const ServerProcess& onSqlite, const ServerProcess& onPost
         libpqUs.append(double(timer.nsecsElapsed()) / 1000.0);
     }
     table.add({ QStringLiteral("one-row select by key, median of %1 calls").arg(english().toString(calls)),
-        Stats::of(sqliteUs).median, Stats::of(postgresUs).median, Stats::of(libpqUs).median, QStringLiteral("µs"),
-        0 });
+        Stats::of(sqliteUs).median, Stats::of(postgresUs).median, Stats::of(libpqUs).median,
+        QStringLiteral("µs"), 0 });
 }
 
 // select * of the whole customer table through each server, three rounds in turn.
-void compareWholeTable(const ServerProcess& onSqlite, const ServerProcess& onPostgres, const PgCluster& cluster,
-    int rowCount, BackendTable& table)
+void compareWholeTable(const ServerProcess& onSqlite, const ServerProcess& onPostgres,
+    const PgCluster& cluster, int rowCount, BackendTable& table)
 {
     qxd::RemoteConnection sqliteClient, postgresClient;
     connectOrDie(sqliteClient, onSqlite.port());
@@ -208,7 +218,8 @@ void compareWholeTable(const ServerProcess& onSqlite, const ServerProcess& onPos
     QList<double> sqliteS, postgresS, libpqS;
     QElapsedTimer timer;
     for (int run = 0; run < 3; ++run) {
-        for (auto [client, times] : { std::pair { &sqliteClient, &sqliteS }, std::pair { &postgresClient, &postgresS } }) {
+        for (auto [client, times] :
+            { std::pair { &sqliteClient, &sqliteS }, std::pair { &postgresClient, &postgresS } }) {
             qxd::RowStore rows;
             timer.start();
             if (!client->openStore(kComm, QStringLiteral("select * from T_KH_INFO"), rows))
@@ -242,13 +253,15 @@ int runBackends(bool quick)
                            "apt-get install postgresql"));
     QElapsedTimer total;
     total.start();
-    out() << "qxd-bench --backends: " << rowCount << " customers, " << QThread::idealThreadCount() << " CPUs, "
-          << QDateTime::currentDateTime().toString(Qt::ISODate) << "\n";
+    out() << "qxd-bench --backends: " << rowCount << " customers, " << QThread::idealThreadCount()
+          << " CPUs, " << QDateTime::currentDateTime().toString(Qt::ISODate) << "\n";
     PgCluster cluster(binDir);
     if (!cluster.isValid() || !cluster.start())
         die(QStringLiteral("PostgreSQL: %1").arg(cluster.errorString()));
-    const QString settings
-        = QStringLiteral("host=%1 port=%2 user=%3").arg(cluster.host()).arg(cluster.port()).arg(cluster.user());
+    const QString settings = QStringLiteral("host=%1 port=%2 user=%3")
+                                 .arg(cluster.host())
+                                 .arg(cluster.port())
+                                 .arg(cluster.user());
 
     ServerProcess onSqlite;
     ServerProcess onPostgres({}, settings, kPrefix);
@@ -258,15 +271,16 @@ int runBackends(bool quick)
         QElapsedTimer timer;
         timer.start();
         fillCustomers(server->folder(), rowCount);
-        out() << (server == &onSqlite ? "SQLite" : "PostgreSQL") << ": filled " << rowCount << " customers in "
-              << timer.elapsed() << " ms\n";
+        out() << (server == &onSqlite ? "SQLite" : "PostgreSQL") << ": filled " << rowCount
+              << " customers in " << timer.elapsed() << " ms\n";
         out().flush();
         if (!server->start())
             die(server->errorString());
     }
     {
         PgConnection analyse;
-        if (!analyse.connect(cluster.host(), cluster.port(), cluster.user(), kPrefix + QStringLiteral("_jxc1"))
+        if (!analyse.connect(
+                cluster.host(), cluster.port(), cluster.user(), kPrefix + QStringLiteral("_jxc1"))
             || !analyse.command("analyze"))
             die(QStringLiteral("PostgreSQL: %1").arg(analyse.errorString()));
     }

@@ -9,7 +9,8 @@ packages=(
   fonts-noto-cjk fonts-wqy-microhei xvfb xauth poppler-utils clang-format
   dpkg-dev desktop-file-utils
   # PostgreSQL, the second database backend (libpq), and the throwaway
-  # clusters of its tests and benchmarks (initdb, citext and pg_trgm of contrib).
+  # clusters of its tests and benchmarks (initdb, citext and pg_trgm of contrib);
+  # it pulls in postgresql-client, whose pg_dump and pg_restore qxd-backup uses.
   postgresql postgresql-contrib libpq-dev
 )
 missing=()

@@ -16,4 +16,9 @@ QString sqlQuote(const QString& value)
     return quoted;
 }
 
+QString sqlQuoteName(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 } // namespace qxd

@@ -7,5 +7,8 @@ namespace qxd {
 // quote doubled, so a value never changes what a statement does.
 // sqlQuote("O'Brien") == "'O''Brien'".
 QString sqlQuote(const QString& value);
+// The same for a name (a table, a database): in double quotes, each one doubled.
+// sqlQuoteName("a\"b") == "\"a\"\"b\"".
+QString sqlQuoteName(const QString& name);
 
 } // namespace qxd

@@ -2,6 +2,7 @@
 
 #include "server/backup/BackupManifest.h"
 #include "server/backup/DatabaseSnapshot.h"
+#include "server/backup/PostgresDump.h"
 #include "server/backup/ZipArchive.h"
 
 #include <QCryptographicHash>
@@ -111,7 +112,8 @@ BackupCheck checkBackup(const QString& archivePath, const BackupProgress& progre
             problems << backupCancelledText();
             return check;
         }
-        const bool keep = !extractTo.isEmpty() || backupEntry::isDatabase(name);
+        const bool isDatabase = backupEntry::isDatabase(name) || backupEntry::isPostgresDump(name);
+        const bool keep = !extractTo.isEmpty() || isDatabase;
         QFile out(target.filePath(name));
         if (keep && (!QDir().mkpath(QFileInfo(out).absolutePath()) || !out.open(QIODevice::WriteOnly))) {
             problems << QStringLiteral("无法写入 %1：%2").arg(out.fileName(), out.errorString());
@@ -139,21 +141,32 @@ BackupCheck checkBackup(const QString& archivePath, const BackupProgress& progre
             problems << QStringLiteral("%1 的校验和与清单不符").arg(name);
         else if (keep && (!written || !out.flush()))
             problems << QStringLiteral("无法写入 %1：%2").arg(out.fileName(), out.errorString());
-        else if (backupEntry::isDatabase(name))
+        else if (isDatabase)
             databases << name;
     }
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         if (!seen.contains(it.key()))
             problems << QStringLiteral("清单中的 %1 不在备份中").arg(it.key());
-    if (!expected.contains(backupEntry::baseDatabase))
+    if (!expected.contains(backupEntry::baseDatabase)
+        && !expected.contains(backupEntry::postgresBaseDatabase))
         problems << QStringLiteral("备份中没有基础数据库 %1").arg(backupEntry::baseDatabase);
 
     for (const QString& name : std::as_const(databases)) {
-        if (progress && !progress(0.99, QStringLiteral("检查数据库 %1").arg(name))) {
+        const QString step = QStringLiteral("检查数据库 %1").arg(name);
+        if (progress && !progress(0.99, step)) {
             problems << backupCancelledText();
             return check;
         }
-        const QStringList found = databaseProblems(target.filePath(name));
+        // A dump is sound when pg_restore reads it, a SQLite file when it passes its integrity check.
+        bool cancelled = false;
+        const auto keepGoing = [&] { return !(cancelled = progress && !progress(0.99, step)); };
+        const QStringList found = backupEntry::isPostgresDump(name)
+            ? dumpProblems(target.filePath(name), keepGoing)
+            : databaseProblems(target.filePath(name));
+        if (cancelled) {
+            problems << backupCancelledText();
+            return check;
+        }
         for (const QString& problem : found)
             problems << QStringLiteral("%1 未通过完整性检查：%2").arg(name, problem);
         ++check.databases;

@@ -8,7 +8,7 @@ namespace qxd {
 
 // What checking a backup archive found: one problem per line; none when the
 // manifest is there, every entry matches its sum and every database passes
-// PRAGMA integrity_check.
+// PRAGMA integrity_check (a PostgreSQL dump: pg_restore reads it whole).
 struct BackupCheck {
     QStringList problems;
     int files = 0;

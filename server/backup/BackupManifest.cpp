@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QIODevice>
+#include <QRegularExpression>
 
 namespace qxd {
 
@@ -9,6 +10,22 @@ bool backupEntry::isDatabase(const QString& name)
 {
     return name.startsWith(dataFolder) && name.endsWith(QLatin1String(".db"))
         && !name.mid(dataFolder.size()).contains(u'/');
+}
+
+bool backupEntry::isPostgresDump(const QString& name)
+{
+    static const QRegularExpression dump(QStringLiteral("^postgresql/(jxc[0-9]+|logfile)\\.dump$"));
+    return dump.match(name).hasMatch();
+}
+
+QString backupEntry::postgresDump(const QString& ending)
+{
+    return postgresFolder + ending + QStringLiteral(".dump");
+}
+
+QString backupEntry::postgresDumpEnding(const QString& name)
+{
+    return isPostgresDump(name) ? name.mid(postgresFolder.size()).chopped(5) : QString();
 }
 
 bool backupEntry::isAllowed(const QString& name)
@@ -22,7 +39,7 @@ bool backupEntry::isAllowed(const QString& name)
     for (const QString& part : parts)
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
             return false;
-    return name == manifest || name == settings || isDatabase(name)
+    return name == manifest || name == settings || isDatabase(name) || isPostgresDump(name)
         || (name.startsWith(documentFolder) && parts.size() > 1);
 }
 

@@ -2,7 +2,10 @@
 
 #include "server/backup/BackupManifest.h"
 #include "server/backup/DatabaseSnapshot.h"
+#include "server/backup/PostgresDump.h"
 #include "server/backup/ZipArchive.h"
+#include "server/engine/DataFolder.h"
+#include "server/engine/JetDatabase.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,15 +27,41 @@ struct SourceFile {
 };
 
 // The files of an installation: the databases first, then the document store
-// and the settings file, each in name order.
-QList<SourceFile> installationFiles(const QString& programFolder)
+// and the settings file, each in name order. A database on PostgreSQL is
+// listed by its location, and its size is the server's.
+bool installationFiles(const QString& programFolder, QList<SourceFile>* files, QString* error)
 {
     const QDir root(programFolder);
-    QList<SourceFile> files;
+    const DatabaseBackend backend = databaseBackend(programFolder);
+    if (!backend.error.isEmpty()) {
+        *error = backend.error;
+        return false;
+    }
+    if (!backend.postgres && !QFileInfo::exists(root.filePath(backupEntry::baseDatabase))) {
+        *error = QStringLiteral("%1 不是程序文件夹：没有 %2").arg(programFolder, backupEntry::baseDatabase);
+        return false;
+    }
     const QDir data(root.filePath(QStringLiteral("data")));
     const QFileInfoList databases = data.entryInfoList({ QStringLiteral("*.db") }, QDir::Files, QDir::Name);
     for (const QFileInfo& info : databases)
-        files.append({ backupEntry::dataFolder + info.fileName(), info.absoluteFilePath(), info.size() });
+        files->append({ backupEntry::dataFolder + info.fileName(), info.absoluteFilePath(), info.size() });
+    if (backend.postgres) {
+        if (const QString missing = postgresProgramsMissing(); !missing.isEmpty()) {
+            *error = missing;
+            return false;
+        }
+        QList<PostgresDatabase> onServer;
+        if (!postgresDatabases(backend, &onServer, error))
+            return false;
+        if (onServer.isEmpty() || onServer.first().ending != QLatin1String("jxc0")) {
+            *error = QStringLiteral("%1 不是程序文件夹：PostgreSQL 服务器上没有它的基础数据库 %2_jxc0")
+                         .arg(programFolder, backend.prefix);
+            return false;
+        }
+        for (const PostgresDatabase& database : std::as_const(onServer))
+            files->append({ backupEntry::postgresDump(database.ending),
+                postgresDatabasePath(backend, database.ending), database.bytes });
+    }
 
     const QDir store(root.filePath(QStringLiteral("QXDFile")));
     QList<SourceFile> documents;
@@ -48,12 +77,12 @@ QList<SourceFile> installationFiles(const QString& programFolder)
     }
     std::sort(documents.begin(), documents.end(),
         [](const SourceFile& a, const SourceFile& b) { return a.entry < b.entry; });
-    files += documents;
+    *files += documents;
 
     const QFileInfo settings(root.filePath(backupEntry::settings));
     if (settings.isFile())
-        files.append({ backupEntry::settings, settings.absoluteFilePath(), settings.size() });
-    return files;
+        files->append({ backupEntry::settings, settings.absoluteFilePath(), settings.size() });
+    return true;
 }
 
 // Copies a plain file in chunks; onChunk(bytesDone) returning false cancels.
@@ -137,11 +166,9 @@ bool writeBackup(const QString& programFolder, const QString& archivePath, const
 {
     const auto report
         = [&](double fraction, const QString& step) { return !progress || progress(fraction, step); };
-    if (!QFileInfo::exists(QDir(programFolder).filePath(backupEntry::baseDatabase))) {
-        *error = QStringLiteral("%1 不是程序文件夹：没有 %2").arg(programFolder, backupEntry::baseDatabase);
+    QList<SourceFile> files;
+    if (!installationFiles(programFolder, &files, error))
         return false;
-    }
-    const QList<SourceFile> files = installationFiles(programFolder);
     for (const SourceFile& file : files) {
         if (!backupEntry::isAllowed(file.entry)) {
             *error = QStringLiteral("文件名 %1 不能放入备份（含有控制字符），请改名后再备份").arg(file.path);
@@ -165,17 +192,27 @@ bool writeBackup(const QString& programFolder, const QString& archivePath, const
     for (const SourceFile& file : files) {
         const QString copy = staging.filePath(file.entry);
         QDir().mkpath(QFileInfo(copy).absolutePath());
-        const QString step = QStringLiteral("复制 %1").arg(file.entry);
+        const bool onPostgres = backupEntry::isPostgresDump(file.entry);
+        const QString step = onPostgres
+            ? QStringLiteral("导出数据库 %1").arg(JetDatabase::displayName(file.path))
+            : QStringLiteral("复制 %1").arg(file.entry);
         if (!report(0.5 * bytesDone / totalBytes, step)) {
             *error = backupCancelledText();
             return false;
         }
         // A file removed since the listing (an account set deleted, a document
-        // replaced) is no longer part of the installation.
-        if (!QFileInfo::exists(file.path))
+        // replaced) is no longer part of the installation. (A database on
+        // PostgreSQL is not passed over: a server that cannot be reached would
+        // look the same.)
+        if (!onPostgres && !QFileInfo::exists(file.path))
             continue;
         bool copied;
-        if (backupEntry::isDatabase(file.entry)) {
+        if (onPostgres) {
+            // pg_dump reads one snapshot of the database; its size is known only at the end.
+            copied = dumpDatabase(
+                file.path, copy, [&] { return report(0.5 * bytesDone / totalBytes, step); }, error);
+            ++counted.databases;
+        } else if (backupEntry::isDatabase(file.entry)) {
             copied = snapshotDatabase(
                 file.path, copy,
                 [&](int pagesDone, int pagesTotal) {

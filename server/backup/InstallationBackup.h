@@ -6,8 +6,10 @@
 namespace qxd {
 
 // Writes a backup of the installation in programFolder to archivePath while its
-// server runs: every database of data/ through SQLite's online backup API, the
-// document store QXDFile/ and ServerIP.ini, with a manifest of SHA-256 sums.
+// server runs: every database of data/ through SQLite's online backup API (or,
+// for an installation on PostgreSQL, each of its databases on the server
+// through pg_dump), the document store QXDFile/ and ServerIP.ini, with a
+// manifest of SHA-256 sums.
 //
 // The archive is a zip file (libzip): the project already depends on libzip,
 // any computer can open a zip to take out one document, every entry carries its

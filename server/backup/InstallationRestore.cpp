@@ -2,12 +2,16 @@
 
 #include "server/backup/BackupCheck.h"
 #include "server/backup/BackupManifest.h"
+#include "server/backup/PostgresDump.h"
+#include "server/backup/PostgresRestore.h"
 
 #include "common/core/SingleInstance.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace qxd {
 
@@ -53,6 +57,36 @@ private:
     QList<std::pair<QString, QString>> m_done;
 };
 
+// Refuses a folder that holds data (files, or databases on its PostgreSQL
+// server) unless they are to be replaced.
+bool refuseHeldData(const QDir& folder, const DatabaseBackend& backend, bool replace, QStringList* problems)
+{
+    if (!backend.error.isEmpty()) {
+        *problems << backend.error;
+        return false;
+    }
+    QStringList held = heldData(folder);
+    if (backend.postgres) {
+        if (const QString missing = postgresProgramsMissing(); !missing.isEmpty()) {
+            *problems << missing;
+            return false;
+        }
+        QList<PostgresDatabase> present;
+        QString error;
+        if (!postgresDatabases(backend, &present, &error)) {
+            *problems << error;
+            return false;
+        }
+        for (const PostgresDatabase& database : std::as_const(present))
+            held << backend.prefix + u'_' + database.ending;
+    }
+    if (held.isEmpty() || replace)
+        return true;
+    *problems << QStringLiteral("%1 已有数据（%2），没有改动任何文件；要用备份替换它们，请加 --force")
+                     .arg(folder.path(), held.join(QStringLiteral("、")));
+    return false;
+}
+
 } // namespace
 
 bool restoreBackup(const QString& archivePath, const QString& programFolder, bool replace,
@@ -75,11 +109,12 @@ bool restoreBackup(const QString& archivePath, const QString& programFolder, boo
         return false;
     }
     const QDir folder(folderPath);
-    if (const QStringList held = heldData(folder); !held.isEmpty() && !replace) {
-        *problems << QStringLiteral("%1 已有数据（%2），没有改动任何文件；要用备份替换它们，请加 --force")
-                         .arg(folderPath, held.join(QStringLiteral("、")));
+    // The folder's settings say where its databases live; a folder without
+    // settings takes the backup's.
+    const bool hasSettings = QFileInfo::exists(folder.filePath(backupEntry::settings));
+    DatabaseBackend backend = databaseBackend(folderPath);
+    if (!refuseHeldData(folder, backend, replace, problems))
         return false;
-    }
 
     // Checked and unpacked beside the folder, on the same file system, so that
     // moving it into place is a rename.
@@ -89,13 +124,48 @@ bool restoreBackup(const QString& archivePath, const QString& programFolder, boo
         *problems << QStringLiteral("无法在 %1 中写入：%2").arg(parent, staging.errorString());
         return false;
     }
-    const BackupCheck check = checkBackup(archivePath, progress, staging.path());
+    // On PostgreSQL the check is the first half of the work, restoring the databases the second.
+    double reached = 0;
+    const BackupProgress checking = [&](double fraction, const QString& step) {
+        reached = backend.postgres ? fraction / 2 : fraction;
+        return !progress || progress(reached, step);
+    };
+    const BackupCheck check = checkBackup(archivePath, checking, staging.path());
     if (!check.passed()) {
         *problems << check.problems;
         *problems << QStringLiteral("备份没有通过检查，%1 没有改动").arg(folderPath);
         return false;
     }
     const QDir unpacked(staging.path());
+    if (!hasSettings && (backend = databaseBackend(unpacked.path())).postgres
+        && !refuseHeldData(folder, backend, replace, problems))
+        return false;
+    const bool dumped = QFileInfo::exists(unpacked.filePath(backupEntry::postgresBaseDatabase));
+    if (dumped != backend.postgres) {
+        *problems << (dumped
+                ? QStringLiteral("备份中的数据库在 PostgreSQL 上，而 %1 的 ServerIP.ini 没有指向 "
+                                 "PostgreSQL 服务器（[database] backend=postgresql），没有改动")
+                : QStringLiteral("备份中是 SQLite 数据库，而 %1 的 ServerIP.ini 指向 PostgreSQL "
+                                 "服务器，没有改动；要把它们搬到 PostgreSQL 上，请先恢复到另一个"
+                                 "文件夹，再用 qxd-migrate"))
+                         .arg(folderPath);
+        return false;
+    }
+    // Restored beside the present databases first (dropped again when the object
+    // ends uncommitted); swapped in with the files below.
+    std::optional<PostgresRestore> databases;
+    if (backend.postgres) {
+        databases.emplace(backend);
+        QString error;
+        const double start = reached;
+        const BackupProgress restoring = [&](double fraction, const QString& step) {
+            return !progress || progress(start + (1 - start) * fraction, step);
+        };
+        if (!databases->stage(unpacked.path(), restoring, &error)) {
+            *problems << error << QStringLiteral("%1 没有改动").arg(folderPath);
+            return false;
+        }
+    }
     for (const QString& part : kReplacedFolders)
         unpacked.mkpath(part);
     // Only the server's user may read the databases.
@@ -108,7 +178,8 @@ bool restoreBackup(const QString& archivePath, const QString& programFolder, boo
         return false;
     }
     Moves moves;
-    bool ok = true;
+    QString swapError;
+    bool ok = !databases || databases->swapIn(replace, &swapError);
     for (const QString& part : kReplacedFolders)
         if (ok && QFileInfo::exists(folder.filePath(part)))
             ok = moves.move(folder.filePath(part), QDir(aside.path()).filePath(part));
@@ -118,14 +189,20 @@ bool restoreBackup(const QString& archivePath, const QString& programFolder, boo
     if (ok && QFileInfo::exists(settings) && !QFileInfo::exists(folder.filePath(backupEntry::settings)))
         ok = moves.move(settings, folder.filePath(backupEntry::settings));
     if (!ok) {
+        if (!swapError.isEmpty())
+            *problems << swapError;
         if (!moves.undo()) {
             aside.setAutoRemove(false);
             *problems
                 << QStringLiteral("无法把原来的数据移回 %1，它们在 %2 中").arg(folderPath, aside.path());
         }
+        if (QString stuck; databases && !databases->rollBack(&stuck))
+            *problems << stuck;
         *problems << QStringLiteral("无法把恢复的数据移入 %1").arg(folderPath);
         return false;
     }
+    if (databases)
+        databases->commit();
     if (progress)
         progress(1, QStringLiteral("恢复完成"));
     return true;

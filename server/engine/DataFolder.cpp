@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <climits>
+
 namespace qxd {
 
 QString dataFolder(const QString& programFolder)
@@ -34,18 +37,41 @@ ServerIni iniOf(const QString& programFolder)
     return ServerIni(QDir(programFolder).filePath(QStringLiteral("ServerIP.ini")));
 }
 
-// A database of the PostgreSQL backend by its name's ending.
-QString postgresDatabase(const DatabaseBackend& backend, const QString& name)
-{
-    return postgresLocation(backend.connection + QStringLiteral(" dbname=") + backend.prefix + u'_' + name);
-}
-
 bool isPrefix(const QString& prefix)
 {
     static const QRegularExpression valid(QStringLiteral("^[a-z][a-z0-9_]{0,39}$"));
     return valid.match(prefix).hasMatch();
 }
 } // namespace
+
+QString postgresDatabasePath(const DatabaseBackend& backend, const QString& ending)
+{
+    return postgresLocation(backend.connection + QStringLiteral(" dbname=") + backend.prefix + u'_' + ending);
+}
+
+bool postgresDatabases(const DatabaseBackend& backend, QList<PostgresDatabase>* found, QString* error)
+{
+    if (!backend.error.isEmpty()) {
+        *error = backend.error;
+        return false;
+    }
+    // The prefix is lower-case letters, digits and underscores: nothing a pattern reads as special.
+    QList<QPair<QString, qint64>> databases;
+    if (!PgEngine::listDatabases(postgresDatabasePath(backend, QStringLiteral("jxc0")),
+            QStringLiteral("^%1_(jxc[0-9]+|logfile)$").arg(backend.prefix), &databases, error))
+        return false;
+    found->clear();
+    for (const auto& [name, bytes] : databases)
+        found->append({ name.mid(backend.prefix.size() + 1), bytes });
+    // Account sets by number; the log, which is no account set, last.
+    const auto rank = [](const QString& ending) {
+        return ending.startsWith(QLatin1String("jxc")) ? ending.mid(3).toLongLong() : LLONG_MAX;
+    };
+    std::sort(found->begin(), found->end(), [&](const PostgresDatabase& a, const PostgresDatabase& b) {
+        return rank(a.ending) < rank(b.ending);
+    });
+    return true;
+}
 
 DatabaseBackend databaseBackend(const QString& programFolder)
 {
@@ -110,14 +136,14 @@ QString logDatabasePath(const QString& programFolder)
 QString accountSetPath(const DatabaseBackend& backend, const QString& programFolder, const QString& number)
 {
     if (backend.postgres)
-        return postgresDatabase(backend, QStringLiteral("jxc") + number);
+        return postgresDatabasePath(backend, QStringLiteral("jxc") + number);
     return dataFolder(programFolder) + accountSetFileName(number);
 }
 
 QString logDatabasePath(const DatabaseBackend& backend, const QString& programFolder)
 {
     if (backend.postgres)
-        return postgresDatabase(backend, QStringLiteral("logfile"));
+        return postgresDatabasePath(backend, QStringLiteral("logfile"));
     return dataFolder(programFolder) + logFileName();
 }
 

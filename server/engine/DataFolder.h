@@ -26,6 +26,17 @@ bool writePostgresBackend(
     const QString& programFolder, const QString& connection, const QString& prefix, QString* error);
 
 QString dataFolder(const QString& programFolder);
+// A database of the PostgreSQL backend by its name's ending ("jxc0", "jxc1", "logfile").
+QString postgresDatabasePath(const DatabaseBackend& backend, const QString& ending);
+// The installation's databases that exist on its PostgreSQL server, by their
+// names' endings: the base "jxc0" first, then the account sets by number,
+// "logfile" last; with their sizes in bytes. False with *error when the server
+// cannot be asked.
+struct PostgresDatabase {
+    QString ending;
+    qint64 bytes = 0;
+};
+bool postgresDatabases(const DatabaseBackend& backend, QList<PostgresDatabase>* found, QString* error);
 QString accountSetPath(const QString& programFolder, const QString& number);
 QString logDatabasePath(const QString& programFolder);
 // The same for a backend given apart from the folder's settings (one about to be written).

@@ -2,6 +2,7 @@
 
 #include "common/core/DateText.h"
 #include "common/core/RowSet.h"
+#include "common/core/SqlQuote.h"
 #include "server/engine/PinyinKey.h"
 
 #include <QDateTime>
@@ -325,11 +326,6 @@ bool registerFunctions(sqlite3* db)
 
 namespace {
 
-QString quoteName(const QString& name)
-{
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 bool runSql(sqlite3* db, const QString& sql, QString* error)
 {
     char* message = nullptr;
@@ -387,7 +383,7 @@ bool installTypeGuards(sqlite3* db, QString* error)
                 kind = QStringLiteral("number");
             if (kind.isEmpty())
                 continue;
-            const QString col = quoteName(names[i]);
+            const QString col = sqlQuoteName(names[i]);
             const QString store = QStringLiteral("jet_store('%1', '%2', %3)")
                                       .arg(kind, QString(names[i]).replace(u'\'', QStringLiteral("''")), col);
             assignments << col + QStringLiteral(" = ") + store;
@@ -397,19 +393,19 @@ bool installTypeGuards(sqlite3* db, QString* error)
         }
         if (columns.isEmpty())
             continue;
-        const QString t = quoteName(table);
+        const QString t = sqlQuoteName(table);
         const QString body
             = QStringLiteral(" BEGIN UPDATE %1 SET %2 WHERE rowid = NEW.rowid AND (%3); END;")
                   .arg(t, assignments.join(QStringLiteral(", ")), changed.join(QStringLiteral(" OR ")));
         const QString base = QStringLiteral("jet_guard_") + table;
-        const QString sql
-            = QStringLiteral("DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2;")
-                  .arg(quoteName(base + QStringLiteral("_ins")), quoteName(base + QStringLiteral("_upd")))
+        const QString sql = QStringLiteral("DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2;")
+                                .arg(sqlQuoteName(base + QStringLiteral("_ins")),
+                                    sqlQuoteName(base + QStringLiteral("_upd")))
             + QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2")
-                  .arg(quoteName(base + QStringLiteral("_ins")), t)
+                  .arg(sqlQuoteName(base + QStringLiteral("_ins")), t)
             + body
             + QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3")
-                  .arg(quoteName(base + QStringLiteral("_upd")), columns.join(QStringLiteral(", ")), t)
+                  .arg(sqlQuoteName(base + QStringLiteral("_upd")), columns.join(QStringLiteral(", ")), t)
             + body;
         if (!runSql(db, sql, error))
             return false;

@@ -7,6 +7,7 @@
 #include "server/engine/ValueTypeTracker.h"
 
 #include "common/core/DateText.h"
+#include "common/core/SqlQuote.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -145,53 +146,129 @@ bool PgEngine::databaseExists(const QString& location)
     return PQresultStatus(result.get()) == PGRES_TUPLES_OK && PQntuples(result.get()) > 0;
 }
 
+bool PgEngine::onServerSaying(const QString& location, const QString& statement, const QByteArray& knownState,
+    const QString& knownMessage, const QString& failure, QString* error)
+{
+    QByteArray state;
+    if (onServer(location, statement.toUtf8(), &state, error))
+        return true;
+    *error = state == knownState ? knownMessage : failure + *error;
+    return false;
+}
+
 bool PgEngine::copyDatabase(const QString& from, const QString& to, QString* error)
 {
     const QString source = databaseName(from);
-    QByteArray state;
-    if (onServer(to, pg::createDatabaseStatement(databaseName(to), source).toUtf8(), &state, error))
-        return true;
-    if (state == "55006")
-        *error = QStringLiteral("数据库 %1 正在被其他连接使用，暂时不能复制，请稍后再试").arg(source);
-    else
-        *error = QStringLiteral("无法创建数据库 %1：%2").arg(databaseName(to), *error);
-    return false;
+    return onServerSaying(to, pg::createDatabaseStatement(databaseName(to), source), "55006",
+        QStringLiteral("数据库 %1 正在被其他连接使用，暂时不能复制，请稍后再试").arg(source),
+        QStringLiteral("无法创建数据库 %1：").arg(databaseName(to)), error);
 }
 
-bool PgEngine::dropDatabase(const QString& location, QString* error)
+bool PgEngine::createEmptyDatabase(const QString& location, QString* error)
 {
-    QByteArray state;
     const QString name = databaseName(location);
-    const QString quoted = u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
-    if (onServer(location, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted).toUtf8(), &state, error))
-        return true;
-    if (state == "55006")
-        *error = QStringLiteral("数据库 %1 正在被其他连接使用，不能删除").arg(databaseName(location));
-    else
-        *error = QStringLiteral("无法删除数据库 %1：%2").arg(databaseName(location), *error);
-    return false;
+    return onServerSaying(location, pg::createDatabaseStatement(name), "42P04",
+        QStringLiteral("数据库 %1 已经存在").arg(name), QStringLiteral("无法创建数据库 %1：").arg(name),
+        error);
 }
 
-bool PgEngine::databaseNames(
-    const QString& location, const QString& prefix, QStringList* names, QString* error)
+bool PgEngine::dropDatabase(const QString& location, QString* error, bool endSessions)
+{
+    const QString name = databaseName(location);
+    return onServerSaying(location,
+        QStringLiteral("DROP DATABASE IF EXISTS %1%2")
+            .arg(sqlQuoteName(name), endSessions ? QStringLiteral(" WITH (FORCE)") : QString()),
+        "55006", QStringLiteral("数据库 %1 正在被其他连接使用，不能删除").arg(name),
+        QStringLiteral("无法删除数据库 %1：").arg(name), error);
+}
+
+bool PgEngine::listDatabases(
+    const QString& location, const QString& namePattern, QList<QPair<QString, qint64>>* found, QString* error)
 {
     PgEngine maintenance;
     if (!maintenance.connect(postgresConnectionSettings(location), QStringLiteral("postgres"))) {
         *error = QStringLiteral("无法连接 PostgreSQL 服务器：%1").arg(maintenance.m_error);
         return false;
     }
-    const QByteArray start = prefix.toUtf8();
-    const char* values[] = { start.constData() };
+    const QByteArray pattern = namePattern.toUtf8();
+    const char* values[] = { pattern.constData() };
     Result result(PQexecParams(maintenance.m_conn,
-        "select datname from pg_database where left(datname, length($1)) = $1 order by datname", 1, nullptr,
-        values, nullptr, nullptr, 0));
+        "select datname, pg_database_size(datname) from pg_database where datname ~ $1 order by datname", 1,
+        nullptr, values, nullptr, nullptr, 0));
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
-        *error = QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed();
+        *error = QStringLiteral("无法列出 PostgreSQL 服务器上的数据库：%1")
+                     .arg(QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed());
         return false;
     }
-    names->clear();
+    found->clear();
     for (int r = 0; r < PQntuples(result.get()); ++r)
-        names->append(QString::fromUtf8(PQgetvalue(result.get(), r, 0)));
+        found->append(qMakePair(QString::fromUtf8(PQgetvalue(result.get(), r, 0)),
+            QByteArray(PQgetvalue(result.get(), r, 1)).toLongLong()));
+    return true;
+}
+
+bool PgEngine::renameDatabase(const QString& location, const QString& newName, QString* error)
+{
+    const QString name = databaseName(location);
+    return onServerSaying(location,
+        QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(sqlQuoteName(name), sqlQuoteName(newName)),
+        "55006", QStringLiteral("数据库 %1 正在被其他连接使用，不能改名").arg(name),
+        QStringLiteral("无法把数据库 %1 改名为 %2：").arg(name, newName), error);
+}
+
+bool PgEngine::clientSettings(
+    const QString& location, QProcessEnvironment* environment, QString* connection, QString* error)
+{
+    char* message = nullptr;
+    PQconninfoOption* options
+        = PQconninfoParse(postgresConnectionSettings(location).toUtf8().constData(), &message);
+    if (!options) {
+        *error = QStringLiteral("PostgreSQL 连接参数无效：%1")
+                     .arg(message ? QString::fromUtf8(message).trimmed() : QString());
+        PQfreemem(message);
+        return false;
+    }
+    const auto freeOptions = qScopeGuard([options] { PQconninfoFree(options); });
+    // A value in libpq's connection string form: quoted, with \ and ' escaped.
+    const auto quoted = [](const QByteArray& value) {
+        return u'\''
+            + QString::fromUtf8(value)
+                  .replace(u'\\', QStringLiteral("\\\\"))
+                  .replace(u'\'', QStringLiteral("\\'"))
+            + u'\'';
+    };
+    QStringList rest;
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val || !*o->val)
+            continue;
+        const QByteArray keyword(o->keyword);
+        if (keyword == "dbname") {
+            rest << QStringLiteral("dbname=") + quoted(o->val);
+        } else if (o->envvar) {
+            environment->insert(QString::fromLatin1(o->envvar), QString::fromUtf8(o->val));
+        } else if (o->dispchar && QByteArray(o->dispchar) == "*") {
+            // A secret libpq reads from no environment variable (sslpassword).
+            *error = QStringLiteral(
+                "PostgreSQL 连接参数 %1 不能交给 pg_dump / pg_restore，请改用 .pgpass 或密钥文件")
+                         .arg(QString::fromLatin1(keyword));
+            return false;
+        } else {
+            rest << QString::fromLatin1(keyword) + u'=' + quoted(o->val);
+        }
+    }
+    *connection = rest.join(u' ');
+    return true;
+}
+
+bool PgEngine::databaseNames(
+    const QString& location, const QString& prefix, QStringList* names, QString* error)
+{
+    QList<QPair<QString, qint64>> found;
+    if (!listDatabases(location, u'^' + QRegularExpression::escape(prefix), &found, error))
+        return false;
+    names->clear();
+    for (const auto& [name, size] : found)
+        names->append(name);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QProcessEnvironment>
 
 struct pg_conn;
 struct pg_result;
@@ -59,7 +60,23 @@ public:
     static bool databaseExists(const QString& location);
     // `to` as a copy of `from` (its template); refused while another session uses `from`.
     static bool copyDatabase(const QString& from, const QString& to, QString* error);
-    static bool dropDatabase(const QString& location, QString* error);
+    // A new database without tables, for pg_restore to fill.
+    static bool createEmptyDatabase(const QString& location, QString* error);
+    // With endSessions, sessions still connected to it are ended first (a
+    // restore's own database that a cancelled pg_restore may still hold).
+    static bool dropDatabase(const QString& location, QString* error, bool endSessions = false);
+    // The databases on the server of a location whose names match the regular
+    // expression `namePattern`, with their sizes in bytes, by name.
+    static bool listDatabases(const QString& location, const QString& namePattern,
+        QList<QPair<QString, qint64>>* found, QString* error);
+    // Renames the database of a location; refused while a session uses it.
+    static bool renameDatabase(const QString& location, const QString& newName, QString* error);
+    // How PostgreSQL's client programs (pg_dump, pg_restore) reach the database
+    // of a location: *environment gets the settings libpq reads from the
+    // environment (the password among them, so it is never on a command line),
+    // *connection the rest with the database name, for their --dbname.
+    static bool clientSettings(
+        const QString& location, QProcessEnvironment* environment, QString* connection, QString* error);
     // The names of the databases on the server of `location` that start with `prefix`.
     static bool databaseNames(
         const QString& location, const QString& prefix, QStringList* names, QString* error);
@@ -70,6 +87,10 @@ private:
     // *state gets the SQLSTATE of a failure.
     static bool onServer(
         const QString& location, const QByteArray& statement, QByteArray* state, QString* error);
+    // The same, its failure in words: knownMessage for the SQLSTATE knownState
+    // (a database in use, one that exists), else failure followed by the server's.
+    static bool onServerSaying(const QString& location, const QString& statement,
+        const QByteArray& knownState, const QString& knownMessage, const QString& failure, QString* error);
     bool fail(const QString& message);
     bool failResult(const pg_result* result);
     bool command(const char* sql); // one statement of our own, whole result

@@ -633,12 +633,11 @@ QString schemaScript(QStringView sqliteScript, QString* error)
 
 QString createDatabaseStatement(const QString& name, const QString& templateName)
 {
-    const auto ident
-        = [](const QString& n) { return u'"' + QString(n).replace(u'"', QStringLiteral("\"\"")) + u'"'; };
     if (!templateName.isEmpty())
-        return QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(ident(name), ident(templateName));
+        return QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+            .arg(sqlQuoteName(name), sqlQuoteName(templateName));
     return QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
-        .arg(ident(name));
+        .arg(sqlQuoteName(name));
 }
 
 QString supportScript()

@@ -1,13 +1,12 @@
 #include "tests/support/PgCluster.h"
 
+#include "common/core/PostgresPrograms.h"
+
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTcpServer>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -72,22 +71,7 @@ bool isRoot()
 
 QString PgCluster::findBinDir()
 {
-    // A link in PATH (/usr/local/bin/initdb) leads to the folder that has the other programs.
-    const QString initdb
-        = QFileInfo(QStandardPaths::findExecutable(QStringLiteral("initdb"))).canonicalFilePath();
-    if (!initdb.isEmpty() && QFile::exists(QFileInfo(initdb).path() + QStringLiteral("/pg_ctl")))
-        return QFileInfo(initdb).path();
-    // Debian keeps the server's programs in a folder per major version.
-    QDir versions(QStringLiteral("/usr/lib/postgresql"));
-    QStringList found = versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    std::sort(
-        found.begin(), found.end(), [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); });
-    for (const QString& version : found) {
-        const QString bin = versions.filePath(version + QStringLiteral("/bin"));
-        if (QFile::exists(bin + QStringLiteral("/initdb")) && QFile::exists(bin + QStringLiteral("/pg_ctl")))
-            return bin;
-    }
-    return {};
+    return qxd::postgresProgramFolder({ QStringLiteral("initdb"), QStringLiteral("pg_ctl") });
 }
 
 PgCluster::PgCluster(const QString& binDir)
