@@ -151,22 +151,24 @@ bool existingAccountSets(
     const DatabaseBackend& backend, const QString& programFolder, QList<int>* numbers, QString* error)
 {
     numbers->clear();
-    QStringList names;
-    QString start;
+    QStringList endings; // jxcN
     if (backend.postgres) {
-        start = backend.prefix + QStringLiteral("_jxc");
-        if (!PgEngine::databaseNames(postgresDatabase(backend, QStringLiteral("jxc0")), start, &names, error))
+        QList<PostgresDatabase> found;
+        if (!postgresDatabases(backend, &found, error))
             return false;
+        for (const PostgresDatabase& database : found)
+            endings.append(database.ending);
     } else {
-        start = QStringLiteral("qxd_jxc");
-        names = QDir(dataFolder(programFolder))
-                    .entryList({ accountSetFileName(QStringLiteral("*")) }, QDir::Files);
-        for (QString& name : names)
-            name.chop(3); // ".db"
+        endings = QDir(dataFolder(programFolder))
+                      .entryList({ accountSetFileName(QStringLiteral("*")) }, QDir::Files);
+        for (QString& name : endings)
+            name = name.mid(4).chopped(3); // "qxd_" and ".db"
     }
-    for (const QString& name : names) {
-        // Only names the installation itself would give: qxd_jxc1, never qxd_jxc01.
-        const QString number = name.mid(start.size());
+    for (const QString& ending : endings) {
+        if (!ending.startsWith(QLatin1String("jxc")))
+            continue;
+        // Only names the installation itself would give: jxc1, never jxc01.
+        const QString number = ending.mid(3);
         if (normalizedAccountSetNumber(number) == number)
             numbers->append(number.toInt());
     }

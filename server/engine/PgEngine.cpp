@@ -260,18 +260,6 @@ bool PgEngine::clientSettings(
     return true;
 }
 
-bool PgEngine::databaseNames(
-    const QString& location, const QString& prefix, QStringList* names, QString* error)
-{
-    QList<QPair<QString, qint64>> found;
-    if (!listDatabases(location, u'^' + QRegularExpression::escape(prefix), &found, error))
-        return false;
-    names->clear();
-    for (const auto& [name, size] : found)
-        names->append(name);
-    return true;
-}
-
 bool PgEngine::fail(const QString& message)
 {
     m_error = message;

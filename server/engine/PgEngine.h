@@ -77,9 +77,6 @@ public:
     // *connection the rest with the database name, for their --dbname.
     static bool clientSettings(
         const QString& location, QProcessEnvironment* environment, QString* connection, QString* error);
-    // The names of the databases on the server of `location` that start with `prefix`.
-    static bool databaseNames(
-        const QString& location, const QString& prefix, QStringList* names, QString* error);
 
 private:
     bool connect(const QString& settings, const QString& database);

@@ -72,7 +72,8 @@ QStringList documentFiles(const QString& programFolder)
 {
     const QDir store(QDir(programFolder).filePath(kDocumentFolder));
     QStringList files;
-    QDirIterator it(store.path(), QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    QDirIterator it(
+        store.path(), QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << store.relativeFilePath(it.next());
     files.sort();
@@ -231,7 +232,8 @@ bool countRows(const QList<DatabasePair>& pairs, QList<QList<qint64>>* counts, q
         QList<qint64> perTable;
         for (const TableLayout& table : tablesOf(pair.kind)) {
             RowSet rows;
-            if (!db.query(QStringLiteral("select count(*) from ") + table.name, rows) || rows.rows.isEmpty()) {
+            if (!db.query(QStringLiteral("select count(*) from ") + table.name, rows)
+                || rows.rows.isEmpty()) {
                 *error = QStringLiteral("%1：无法读取表 %2：%3")
                              .arg(shortName(pair.from), table.name, db.errorString());
                 return false;
@@ -286,7 +288,8 @@ bool copyDatabases(const QList<DatabasePair>& pairs, const QList<QList<qint64>>&
                                      .arg(shortName(pair.from), tables[t].name)
                                      .arg(counts[d][t]);
             const auto onRows = [&](qint64 done) {
-                return !progress || progress(0.85 * (rowsBefore + done) / std::max<qint64>(totalRows, 1), step);
+                return !progress
+                    || progress(0.85 * (rowsBefore + done) / std::max<qint64>(totalRows, 1), step);
             };
             if (!onRows(0)) {
                 *error = backupCancelledText();
@@ -414,7 +417,8 @@ bool migrateInstallation(
         return undo();
     }
     if (!makeFolder(QDir(to).filePath(kDocumentFolder), &made, error)
-        || !copyDocuments(from, to, &made, &result->documents, error) || !copySettings(from, to, &made, error))
+        || !copyDocuments(from, to, &made, &result->documents, error)
+        || !copySettings(from, to, &made, error))
         return undo();
 
     // 3. Both sides compared; the copy stays for a look when they differ.

@@ -80,7 +80,8 @@ bool readInKeyOrder(JetDatabase& db, const TableLayout& table,
     RowSet page;
     Row last;
     for (;;) {
-        const QString where = last.isEmpty() ? QString() : QStringLiteral(" where ") + afterKey(table, last, keyAt);
+        const QString where
+            = last.isEmpty() ? QString() : QStringLiteral(" where ") + afterKey(table, last, keyAt);
         if (!db.query(select + where + order, page)) {
             *error = QStringLiteral("%1：读取表 %2 失败：%3")
                          .arg(JetDatabase::displayName(db.path()), table.name, db.errorString());
@@ -127,8 +128,8 @@ bool copyTable(JetDatabase& from, JetDatabase& to, const TableLayout& table,
                 values.reserve(row.size());
                 for (const QVariant& value : row)
                     values << sqlLiteral(value);
-                statement += (statement.isEmpty() ? insert : QStringLiteral(",")) + u'('
-                    + values.join(u',') + u')';
+                statement
+                    += (statement.isEmpty() ? insert : QStringLiteral(",")) + u'(' + values.join(u',') + u')';
                 if (statement.size() >= kStatementBytes && !flush())
                     return false;
             }

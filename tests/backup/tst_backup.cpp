@@ -515,18 +515,15 @@ void TestBackup::cancelledRestoreChangesNothing()
     const QString home = dir.filePath(QStringLiteral("c"));
     QVERIFY(makeInstallation(home, QStringLiteral("帐套C")));
     const QStringList databases = serverDatabases(home);
-    // On PostgreSQL while pg_restore runs (asked again about the same database),
-    // on SQLite while the archive is checked.
-    QString lastStep;
+    // On PostgreSQL once a database is being restored (a fast pg_restore may
+    // never be asked twice), on SQLite while the archive is checked.
     bool cancelled = false;
     QStringList problems;
     const bool restored = restoreBackup(
         m_archive, home, true,
         [&](double fraction, const QString& step) {
             cancelled = cancelled
-                || (test::onPostgres() ? step.startsWith(QStringLiteral("恢复数据库")) && step == lastStep
-                                       : fraction >= 0.6);
-            lastStep = step;
+                || (test::onPostgres() ? step.startsWith(QStringLiteral("恢复数据库")) : fraction >= 0.6);
             return !cancelled;
         },
         &problems);

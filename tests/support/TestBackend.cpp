@@ -1,7 +1,6 @@
 #include "tests/support/TestBackend.h"
 
 #include "tests/support/PgCluster.h"
-#include "tests/support/PgConnection.h"
 
 #include <memory>
 
@@ -35,18 +34,12 @@ void dropInstallation(const QString& programFolder)
     const DatabaseBackend backend = databaseBackend(programFolder);
     if (!backend.postgres)
         return;
-    PgConnection maintenance;
-    const QString settings = postgresSettings();
-    // host=H port=P user=U, as postgresSettings() writes them.
-    const QString host = settings.section(u' ', 0, 0).section(u'=', 1);
-    const quint16 port = quint16(settings.section(u' ', 1, 1).section(u'=', 1).toUInt());
-    const QString user = settings.section(u' ', 2, 2).section(u'=', 1);
-    if (!maintenance.connect(host, port, user))
+    QList<PostgresDatabase> found;
+    QString ignored;
+    if (!postgresDatabases(backend, &found, &ignored))
         return;
-    const PgResult names = maintenance.execParams("select datname from pg_database where datname like $1",
-        { (backend.prefix + QStringLiteral("\\_%")).toUtf8() });
-    for (int r = 0; names && r < PQntuples(names.get()); ++r)
-        maintenance.command(QByteArray("drop database if exists \"") + PQgetvalue(names.get(), r, 0) + '"');
+    for (const PostgresDatabase& database : found)
+        JetDatabase::dropDatabase(postgresDatabasePath(backend, database.ending), &ignored);
 }
 
 } // namespace qxd::test

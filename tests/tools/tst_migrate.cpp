@@ -46,7 +46,8 @@ bool run(const QString& location, const QStringList& statements)
 QStringList entriesOf(const QString& folder)
 {
     QStringList entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(
+        folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext())
         entries << QDir(folder).relativeFilePath(it.next());
     entries.sort();
@@ -119,13 +120,15 @@ void TestMigrate::initTestCase()
                      .arg(m_cluster->user());
     qputenv("XDG_RUNTIME_DIR", m_dir.filePath(QStringLiteral("run")).toUtf8());
     QDir().mkpath(m_dir.filePath(QStringLiteral("run")));
-    QFile::setPermissions(m_dir.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(
+        m_dir.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     makeFirm();
 
     m_onPostgres = m_dir.filePath(QStringLiteral("onpg"));
     MigrationResult result;
     QString error;
-    QVERIFY2(migrateInstallation({ m_firm, m_onPostgres, postgres(QStringLiteral("firm")) }, {}, &result, &error),
+    QVERIFY2(
+        migrateInstallation({ m_firm, m_onPostgres, postgres(QStringLiteral("firm")) }, {}, &result, &error),
         qPrintable(error + mismatches(result.checks).join(u' ')));
 }
 
@@ -137,25 +140,31 @@ void TestMigrate::cleanupTestCase()
 void TestMigrate::makeFirm()
 {
     m_firm = m_dir.filePath(QStringLiteral("firm"));
-    InstallationOptions options { QStringLiteral("默认帐套"), QStringLiteral("admin"), QStringLiteral("530726") };
+    InstallationOptions options { QStringLiteral("默认帐套"), QStringLiteral("admin"),
+        QStringLiteral("530726") };
     QString error;
     QVERIFY2(createInstallation(m_firm, options, &error), qPrintable(error));
     const QString set1 = accountSetPath(m_firm, QStringLiteral("1"));
     QVERIFY(run(set1,
-        { // Chinese names (a polyphonic one), NULLs, dates, a quote, numbers with cents
-            QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_NAME, N_KH_S_NAME, D_R_DATE, N_ADD, N_REMARK) values"
-                           "('00000001', '重庆银行股份有限公司', '重庆银行', '2024-03-05', 'O''Brien 路 1 号', NULL),"
-                           "('00000002', 'ACME 贸易', NULL, '2023-12-31 08:30:00', NULL, '备注'),"
-                           "('a-small', '张三', '张三', NULL, '', 'x')"),
-            QStringLiteral("insert into T_KH_XS(N_ID, D_DATE_S, N_KH_ID_FK, N_S_MONEY, N_F_MONEY, N_YH_MONEY,"
-                           " N_QF_MONEY) values('XS20240305001', '2024-03-05', '00000001', 1234.56, 1000, 0.1, 234.46)"),
-            QStringLiteral("insert into T_KH_CP_XSJL(N_XS_ID_FK, N_ID, N_PRO_SL, N_PRO_JE, N_FW) values"
-                           "('XS20240305001', '1', 2, 1000.5, '安装'), ('XS20240305001', '2', 0.5, 234.06, NULL)"),
+        {
+            // Chinese names (a polyphonic one), NULLs, dates, a quote, numbers with cents
+            QStringLiteral(
+                "insert into T_KH_INFO(N_ID, N_KH_NAME, N_KH_S_NAME, D_R_DATE, N_ADD, N_REMARK) values"
+                "('00000001', '重庆银行股份有限公司', '重庆银行', '2024-03-05', 'O''Brien 路 1 号', NULL),"
+                "('00000002', 'ACME 贸易', NULL, '2023-12-31 08:30:00', NULL, '备注'),"
+                "('a-small', '张三', '张三', NULL, '', 'x')"),
+            QStringLiteral(
+                "insert into T_KH_XS(N_ID, D_DATE_S, N_KH_ID_FK, N_S_MONEY, N_F_MONEY, N_YH_MONEY,"
+                " N_QF_MONEY) values('XS20240305001', '2024-03-05', '00000001', 1234.56, 1000, 0.1, 234.46)"),
+            QStringLiteral(
+                "insert into T_KH_CP_XSJL(N_XS_ID_FK, N_ID, N_PRO_SL, N_PRO_JE, N_FW) values"
+                "('XS20240305001', '1', 2, 1000.5, '安装'), ('XS20240305001', '2', 0.5, 234.06, NULL)"),
             QStringLiteral("insert into T_KH_YUYUE(N_ID, D_YY_DATE, I_TX_DAY, B_CURRENT, N_TITLE) values"
                            "('1', '2024-04-01 09:00:00', 3, true, '回访'), ('2', NULL, NULL, false, NULL)"),
             // Contact records: keys 1..3, the newest deleted, so the counter is past the rows.
-            QStringLiteral("insert into T_KH_TOCH(N_KH_ID, N_TITLE) values('00000001', '一'), ('00000001', '二'),"
-                           " ('00000002', '三')"),
+            QStringLiteral(
+                "insert into T_KH_TOCH(N_KH_ID, N_TITLE) values('00000001', '一'), ('00000001', '二'),"
+                " ('00000002', '三')"),
             QStringLiteral("delete from T_KH_TOCH where N_ID = 3"),
             QStringLiteral("insert into T_FILE(N_ID, N_PATH, N_NAME, N_FILE_NAME) values"
                            "('WJ001', 'WJ001.txt', '合同', '合同.txt')"),
@@ -167,14 +176,15 @@ void TestMigrate::makeFirm()
     QVERIFY(counters.nextBillNo(QStringLiteral("T_KH_INFO"), 1, {}, &number));
     QVERIFY(counters.nextBillNo(QStringLiteral("T_KH_INFO"), 1, {}, &number));
     counters.close();
-    QVERIFY(JetDatabase::copyDatabase(accountSetPath(m_firm, QStringLiteral("0")),
-        accountSetPath(m_firm, QStringLiteral("2")), &error));
+    QVERIFY(JetDatabase::copyDatabase(
+        accountSetPath(m_firm, QStringLiteral("0")), accountSetPath(m_firm, QStringLiteral("2")), &error));
     QVERIFY(run(accountSetPath(m_firm, QStringLiteral("2")),
         { QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_NAME) values('00000001', '第二个帐套的客户')"),
             QStringLiteral("insert into ZT(ZTBH, ZTMC) values (2, '分公司')") }));
     QVERIFY(run(logDatabasePath(m_firm),
         { QStringLiteral("insert into LogFile(Time_CZ, Table_CZ, Person, Remark) values"
-                         "('2024-03-05 10:00:00', '客户', 'admin', '新增 O''Brien'), ('2024-03-06', '销售', 'admin', NULL)") }));
+                         "('2024-03-05 10:00:00', '客户', 'admin', '新增 O''Brien'), ('2024-03-06', '销售', "
+                         "'admin', NULL)") }));
     QVERIFY(writeTestFile(m_firm + QStringLiteral("/QXDFile/WJ001.txt"), "合同内容\n"));
     QVERIFY(writeTestFile(m_firm + QStringLiteral("/QXDFile/sub/扫描.bin"), QByteArray("\x00\x01\xff", 3)));
     ServerIni ini(m_firm + QStringLiteral("/ServerIP.ini"));
@@ -202,7 +212,8 @@ void TestMigrate::sqliteToPostgresAndBackKeepsEverything()
     QVERIFY(databaseBackend(m_onPostgres).postgres);
     QVERIFY(!databaseBackend(back).postgres);
     const QString pgSet1 = accountSetPath(m_onPostgres, QStringLiteral("1"));
-    QCOMPARE(valueOf(pgSet1, QStringLiteral("select N_ADD from T_KH_INFO where N_ID = '00000001'")).toString(),
+    QCOMPARE(
+        valueOf(pgSet1, QStringLiteral("select N_ADD from T_KH_INFO where N_ID = '00000001'")).toString(),
         QStringLiteral("O'Brien 路 1 号"));
     QCOMPARE(valueOf(accountSetPath(back, QStringLiteral("1")),
                  QStringLiteral("select N_QF_MONEY from T_KH_XS where N_ID = 'XS20240305001'"))
@@ -212,7 +223,8 @@ void TestMigrate::sqliteToPostgresAndBackKeepsEverything()
     // The counters go on where the firm stopped, on both backends.
     for (const QString& copy : { m_onPostgres, back }) {
         const QString set1 = accountSetPath(copy, QStringLiteral("1"));
-        QVERIFY(run(set1, { QStringLiteral("insert into T_KH_TOCH(N_KH_ID, N_TITLE) values('00000002', '四')") }));
+        QVERIFY(run(
+            set1, { QStringLiteral("insert into T_KH_TOCH(N_KH_ID, N_TITLE) values('00000002', '四')") }));
         QCOMPARE(valueOf(set1, QStringLiteral("select max(N_ID) from T_KH_TOCH")).toLongLong(), 4);
         JetDatabase db;
         QVERIFY(db.open(set1));
@@ -221,9 +233,10 @@ void TestMigrate::sqliteToPostgresAndBackKeepsEverything()
         QCOMPARE(number, QStringLiteral("00000003"));
         QVERIFY(db.nextBillNo(QStringLiteral("T_KH_XS"), 0, QStringLiteral("20240305"), &number));
         QCOMPARE(number, QStringLiteral("20240305002"));
-        QVERIFY(run(logDatabasePath(copy),
-            { QStringLiteral("insert into LogFile(Table_CZ) values('迁移后')") }));
-        QCOMPARE(valueOf(logDatabasePath(copy), QStringLiteral("select max(NO) from LogFile")).toLongLong(), 3);
+        QVERIFY(
+            run(logDatabasePath(copy), { QStringLiteral("insert into LogFile(Table_CZ) values('迁移后')") }));
+        QCOMPARE(
+            valueOf(logDatabasePath(copy), QStringLiteral("select max(NO) from LogFile")).toLongLong(), 3);
     }
 
     // The documents byte for byte; the settings without the source's databases.
@@ -232,8 +245,8 @@ void TestMigrate::sqliteToPostgresAndBackKeepsEverything()
     QCOMPARE(settings.value(QStringLiteral("limits"), QStringLiteral("maxrows")), QStringLiteral("5000"));
     QCOMPARE(settings.value(QStringLiteral("server"), QStringLiteral("port")), QStringLiteral("21100"));
     QVERIFY(!settings.contains(QStringLiteral("database"), QStringLiteral("backend")));
-    QCOMPARE(ServerIni(m_onPostgres + QStringLiteral("/ServerIP.ini")).value(QStringLiteral("database"),
-                 QStringLiteral("prefix")),
+    QCOMPARE(ServerIni(m_onPostgres + QStringLiteral("/ServerIP.ini"))
+                 .value(QStringLiteral("database"), QStringLiteral("prefix")),
         QStringLiteral("firm"));
 }
 
@@ -241,11 +254,16 @@ void TestMigrate::targetWithDataIsRefusedUntouched_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reported");
-    QTest::newRow("SQLite database") << "sqlite-db" << "qxd_jxc0.db";
-    QTest::newRow("file in data") << "data-file" << "data/";
-    QTest::newRow("document") << "document" << "QXDFile/";
-    QTest::newRow("PostgreSQL account set") << "pg-set" << "_jxc7";
-    QTest::newRow("PostgreSQL log") << "pg-log" << "_logfile";
+    QTest::newRow("SQLite database") << "sqlite-db"
+                                     << "qxd_jxc0.db";
+    QTest::newRow("file in data") << "data-file"
+                                  << "data/";
+    QTest::newRow("document") << "document"
+                              << "QXDFile/";
+    QTest::newRow("PostgreSQL account set") << "pg-set"
+                                            << "_jxc7";
+    QTest::newRow("PostgreSQL log") << "pg-log"
+                                    << "_logfile";
 }
 
 void TestMigrate::targetWithDataIsRefusedUntouched()
@@ -264,8 +282,9 @@ void TestMigrate::targetWithDataIsRefusedUntouched()
         QVERIFY(writeTestFile(target + QStringLiteral("/QXDFile/old.pdf"), "x"));
     if (kind.startsWith(QLatin1String("pg-"))) {
         backend = postgres(QStringLiteral("busy%1").arg(++m_prefixes));
-        const QString existing = kind == QLatin1String("pg-set") ? accountSetPath(*backend, {}, QStringLiteral("7"))
-                                                                  : logDatabasePath(*backend, {});
+        const QString existing = kind == QLatin1String("pg-set")
+            ? accountSetPath(*backend, {}, QStringLiteral("7"))
+            : logDatabasePath(*backend, {});
         QVERIFY2(createDatabase(existing, logDatabaseScripts(), {}, &error), qPrintable(error));
     }
     QList<int> setsBefore;
@@ -324,8 +343,10 @@ void TestMigrate::changedRowIsReported()
     QVERIFY(tool.waitForFinished(120000));
     const QString out = QString::fromUtf8(tool.readAllStandardOutput());
     QCOMPARE(tool.exitCode(), 1);
-    const qint64 logRows = valueOf(logDatabasePath(m_onPostgres), QStringLiteral("select count(*) from LogFile")).toLongLong();
-    QVERIFY2(out.contains(QStringLiteral("firm_logfile\tLogFile\t%1\t%2\t不一致").arg(logRows).arg(logRows - 1)),
+    const qint64 logRows
+        = valueOf(logDatabasePath(m_onPostgres), QStringLiteral("select count(*) from LogFile")).toLongLong();
+    QVERIFY2(
+        out.contains(QStringLiteral("firm_logfile\tLogFile\t%1\t%2\t不一致").arg(logRows).arg(logRows - 1)),
         qPrintable(out));
 }
 

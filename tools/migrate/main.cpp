@@ -11,28 +11,27 @@
 namespace {
 
 const char* kProgram = "qxd-migrate";
-const char* kUsage
-    = "usage: qxd-migrate [--postgres CONNINFO [--prefix NAME]] FROM_DIR TO_DIR\n"
-      "       qxd-migrate --verify FROM_DIR TO_DIR\n"
-      "Copies the installation in the program folder FROM_DIR to TO_DIR: every database\n"
-      "(the base, every account set, the log) row by row, the number counters, the\n"
-      "document store QXDFile/ and ServerIP.ini's settings except [database], then\n"
-      "compares every table's rows and checksum on both sides.\n"
-      "TO_DIR's ServerIP.ini decides where its databases go: [database]\n"
-      "backend=postgresql with connection and prefix puts them on a PostgreSQL server,\n"
-      "otherwise they are SQLite files in TO_DIR/data. --postgres writes that section\n"
-      "(NAME: qxd unless --prefix says otherwise). The target must hold no data: no\n"
-      "database of its names, no files in data/ or QXDFile/; otherwise nothing is\n"
-      "written. No server may run on either folder. A failure or Ctrl+C removes what\n"
-      "was made.\n"
-      "  --postgres CONNINFO  put TO_DIR's databases on this PostgreSQL server (libpq's\n"
-      "                       settings, e.g. \"host=db1 user=qxd\", no dbname)\n"
-      "  --prefix NAME        the start of the PostgreSQL database names\n"
-      "  --verify             only compare FROM_DIR's and TO_DIR's tables and documents\n"
-      "  --help               show this text\n"
-      "  --version            show the version\n"
-      "Exit codes: 0 done and every table matches, 1 failed or a table differs,\n"
-      "2 wrong command line.\n";
+const char* kUsage = "usage: qxd-migrate [--postgres CONNINFO [--prefix NAME]] FROM_DIR TO_DIR\n"
+                     "       qxd-migrate --verify FROM_DIR TO_DIR\n"
+                     "Copies the installation in the program folder FROM_DIR to TO_DIR: every database\n"
+                     "(the base, every account set, the log) row by row, the number counters, the\n"
+                     "document store QXDFile/ and ServerIP.ini's settings except [database], then\n"
+                     "compares every table's rows and checksum on both sides.\n"
+                     "TO_DIR's ServerIP.ini decides where its databases go: [database]\n"
+                     "backend=postgresql with connection and prefix puts them on a PostgreSQL server,\n"
+                     "otherwise they are SQLite files in TO_DIR/data. --postgres writes that section\n"
+                     "(NAME: qxd unless --prefix says otherwise). The target must hold no data: no\n"
+                     "database of its names, no files in data/ or QXDFile/; otherwise nothing is\n"
+                     "written. No server may run on either folder. A failure or Ctrl+C removes what\n"
+                     "was made.\n"
+                     "  --postgres CONNINFO  put TO_DIR's databases on this PostgreSQL server (libpq's\n"
+                     "                       settings, e.g. \"host=db1 user=qxd\", no dbname)\n"
+                     "  --prefix NAME        the start of the PostgreSQL database names\n"
+                     "  --verify             only compare FROM_DIR's and TO_DIR's tables and documents\n"
+                     "  --help               show this text\n"
+                     "  --version            show the version\n"
+                     "Exit codes: 0 done and every table matches, 1 failed or a table differs,\n"
+                     "2 wrong command line.\n";
 
 void printChecks(const QList<qxd::TableCheck>& checks)
 {
@@ -81,8 +80,8 @@ int migrate(const qxd::MigrationOptions& options)
     }
     err << kProgram << ": " << error << "\n";
     if (!result.leftovers.isEmpty())
-        err << kProgram << ": 目标中还留有以下内容，请手工删除后再迁移：" << result.leftovers.join(QStringLiteral("、"))
-            << "\n";
+        err << kProgram << ": 目标中还留有以下内容，请手工删除后再迁移："
+            << result.leftovers.join(QStringLiteral("、")) << "\n";
     else if (!result.checks.isEmpty() || !result.targetDatabases.isEmpty())
         err << kProgram << ": 目标保留着以便检查；要重新迁移，请先删除数据库 "
             << result.targetDatabases.join(QStringLiteral("、")) << " 和 " << options.to
