@@ -278,8 +278,17 @@ bool PgEngine::failResult(const PGresult* result)
         const char* table = PQresultErrorField(result, PG_DIAG_TABLE_NAME);
         QString what = QString::fromUtf8(detail ? detail : "");
         const qsizetype open = what.indexOf(u'('), close = what.indexOf(u')');
-        if (open >= 0 && close > open)
-            what = QString::fromUtf8(table ? table : "") + u'.' + what.mid(open + 1, close - open - 1);
+        if (open >= 0 && close > open) {
+            // The table and column as the schema declares them, as SQLite names them.
+            QString tableName = QString::fromUtf8(table ? table : "");
+            QString column = what.mid(open + 1, close - open - 1);
+            if (const pg::SchemaTable* declared = pg::deliveredSchema().table(tableName)) {
+                tableName = declared->name;
+                if (const pg::SchemaColumn* declaredColumn = declared->column(column))
+                    column = declaredColumn->name;
+            }
+            what = tableName + u'.' + column;
+        }
         m_error = QStringLiteral(
             "数据重复：%1 的值已被另一条记录使用（可能是另一个工作站刚刚保存了它），没有保存。")
                       .arg(what);

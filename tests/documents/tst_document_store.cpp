@@ -4,6 +4,7 @@
 #include "common/core/SqlQuote.h"
 #include "common/net/DocumentTransfer.h"
 #include "common/net/RemoteConnection.h"
+#include "common/net/ServerIni.h"
 #include "server/core/ServerRuntime.h"
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
@@ -182,10 +183,10 @@ private Q_SLOTS:
 
     void overTheLimitIsRefusedBeforeSending()
     {
-        QFile ini(m_client->server().folder() + QStringLiteral("ServerIP.ini"));
-        QVERIFY(ini.open(QIODevice::Append));
-        ini.write("\n[document]\nmaxsizemb=1\n");
-        ini.close();
+        // The limit goes beside the installation's own settings, and only it goes again.
+        ServerIni ini(m_client->server().folder() + QStringLiteral("ServerIP.ini"));
+        ini.setValue(QStringLiteral("document"), QStringLiteral("maxsizemb"), QStringLiteral("1"));
+        QVERIFY(ini.sync());
         RemoteConnection limited;
         QVERIFY(connectTo(limited));
         DocumentTransfer transfer(limited);
@@ -200,7 +201,8 @@ private Q_SLOTS:
         QCOMPARE(reported, 0);
         QCOMPARE(rows(QStringLiteral("BIG1")), QStringLiteral("0"));
         QVERIFY(temporaryFiles().isEmpty());
-        QVERIFY(QFile::remove(ini.fileName()));
+        ini.remove(QStringLiteral("document"), QStringLiteral("maxsizemb"));
+        QVERIFY(ini.sync());
     }
 
     // Every bad request is refused with a message; the live upload `id` stands

@@ -97,9 +97,9 @@ private Q_SLOTS:
             click(dialog->Button1);
         });
         click(button(pages, "ToolButton17"));
-        QCOMPARE(
-            value(QStringLiteral("select N_JD || '|' || N_QX || '|' || F_JE || '|' || ifnull(F_JL, 'null') "
-                                 "from T_KH_XSJH")),
+        QCOMPARE(value(QStringLiteral(
+                     "select N_JD || '|' || N_QX || '|' || F_JE || '|' || ifnull(F_JL || '', 'null') "
+                     "from T_KH_XSJH")),
             QStringLiteral("等待客户预算|咨询|100.0|null"));
     }
 

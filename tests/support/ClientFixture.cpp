@@ -92,7 +92,8 @@ bool ClientFixture::logInAsAdmin()
 RowSet ClientFixture::read(const QString& zt, const QString& sql, const QString& provider)
 {
     RowSet rows;
-    m_server->queryDatabase(zt, sql, &rows, &m_error, provider);
+    if (!m_server->queryDatabase(zt, sql, &rows, &m_error, provider))
+        qWarning().noquote() << "the test's own read failed:" << m_error;
     return rows;
 }
 
