@@ -5,6 +5,7 @@
 #include "common/core/ProgramFolder.h"
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
+#include "server/migrate/InstallationMigration.h"
 
 namespace qxd {
 
@@ -37,7 +38,11 @@ bool createAccountSetFile(ServerState& state, const QString& number, QString* er
                 *message = QStringLiteral("帐套 %1 的数据库文件已经存在，不能用空帐套覆盖").arg(n);
                 return false;
             }
-            return JetDatabase::copyDatabase(accountSetPath(folder, QStringLiteral("0")), target, message);
+            // A PostgreSQL database in use (the base, by any workstation in the
+            // administration) cannot be a template: its rows are copied instead.
+            const QString base = accountSetPath(folder, QStringLiteral("0"));
+            return isPostgresLocation(target) ? copyAccountDatabase(base, target, message)
+                                              : JetDatabase::copyDatabase(base, target, message);
         },
         error);
 }

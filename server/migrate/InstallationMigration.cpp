@@ -309,6 +309,29 @@ bool copyDatabases(const QList<DatabasePair>& pairs, const QList<QList<qint64>>&
 
 } // namespace
 
+bool copyAccountDatabase(const QString& from, const QString& to, QString* error)
+{
+    if (!createDatabase(to, accountDatabaseScripts(), {}, error))
+        return false;
+    const auto copied = [&] {
+        JetDatabase source, target;
+        if (!source.open(from) || !target.open(to)) {
+            *error = source.isOpen() ? target.errorString() : source.errorString();
+            return false;
+        }
+        for (const TableLayout& table : tablesOf(DatabaseKind::Account))
+            if (!copyTable(source, target, table, {}, error)
+                || (!table.autoNumber.isEmpty() && !carryCounter(source, target, table, error)))
+                return false;
+        return true;
+    };
+    if (copied())
+        return true;
+    QString ignored;
+    JetDatabase::dropDatabase(to, &ignored);
+    return false;
+}
+
 bool verifyInstallations(const QString& from, const QString& to, const BackupProgress& progress,
     QList<TableCheck>* checks, QString* error)
 {

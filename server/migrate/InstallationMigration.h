@@ -53,6 +53,12 @@ struct MigrationResult {
     QStringList leftovers;
 };
 
+// A new account-set database `to` with the schema and every row of `from`
+// (the base or another set), also while other sessions use `from`: on
+// PostgreSQL a database that is in use cannot serve as the template of a copy.
+// Nothing is left behind when it fails.
+bool copyAccountDatabase(const QString& from, const QString& to, QString* error);
+
 // False with *error when the migration failed or a check does not match
 // (result->checks then says which).
 bool migrateInstallation(

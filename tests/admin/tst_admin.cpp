@@ -19,6 +19,7 @@
 #include "common/logviewer/JXC_LogFile.h"
 #include "common/ui/Dialogs.h"
 #include "common/ui/LabeledEdit.h"
+#include "server/engine/JetDatabase.h"
 #include "server/engine/PasswordHash.h"
 #include "server/window/LogViewerData.h"
 
@@ -141,7 +142,7 @@ QString TestAdmin::zt(const QString& sql)
 
 bool TestAdmin::accountSetFileExists(const QString& number)
 {
-    return QFile::exists(accountSetPath(m_fixture->server().folder(), number));
+    return JetDatabase::exists(accountSetPath(m_fixture->server().folder(), number));
 }
 
 void TestAdmin::switchUser(const QString& entry, const QString& user, const QString& password, bool accepted)

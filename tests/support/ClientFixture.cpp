@@ -1,5 +1,8 @@
 #include "tests/support/ClientFixture.h"
 
+#include "server/engine/JetDatabase.h"
+#include "server/migrate/InstallationMigration.h"
+
 #include "common/core/SqlQuote.h"
 #include "common/data/DataErrors.h"
 #include "common/data/LoginState.h"
@@ -113,8 +116,12 @@ bool ClientFixture::addAccountSet(int number, const QString& name)
 {
     const QString folder = m_server->folder();
     const QString numberText = QString::number(number);
-    if (!QFile::copy(accountSetPath(folder, QStringLiteral("1")), accountSetPath(folder, numberText))) {
-        m_error = QStringLiteral("cannot copy account set 1");
+    // While the server has set 1 open (a plain file copy on SQLite, as before).
+    const QString first = accountSetPath(folder, QStringLiteral("1"));
+    const QString target = accountSetPath(folder, numberText);
+    if (isPostgresLocation(target) ? !copyAccountDatabase(first, target, &m_error)
+                                   : !QFile::copy(first, target)) {
+        m_error = QStringLiteral("cannot copy account set 1: ") + m_error;
         return false;
     }
     const auto mark = [this](const QString& zt) {
