@@ -12,6 +12,8 @@
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestServer.h"
 
+#include "common/net/ServerIni.h"
+
 #include <QAction>
 #include <QDate>
 #include <QFile>
@@ -57,13 +59,13 @@ void TestMainWindow::init()
     QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
     QVERIFY(m_notify.listen(QHostAddress::LocalHost, 0));
     qputenv("QXD_HOME", m_server->folder().toUtf8());
-    QFile ini(m_server->folder() + QStringLiteral("ServerIP.ini"));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[server]\nIP=127.0.0.1\nport=%1\nnotifyport=%2\n")
-                  .arg(m_server->port())
-                  .arg(m_notify.serverPort())
-                  .toUtf8());
-    ini.close();
+    // Beside the installation's own settings (its database among them).
+    ServerIni ini(m_server->folder() + QStringLiteral("ServerIP.ini"));
+    ini.setValue(QStringLiteral("server"), QStringLiteral("IP"), QStringLiteral("127.0.0.1"));
+    ini.setValue(QStringLiteral("server"), QStringLiteral("port"), QString::number(m_server->port()));
+    ini.setValue(
+        QStringLiteral("server"), QStringLiteral("notifyport"), QString::number(m_notify.serverPort()));
+    QVERIFY(ini.sync());
     m_module = new TfrmDataModule;
     QVERIFY(m_module->SocketConnection1->connectToServer(m_server->host(), m_server->port()));
     QVERIFY(qxd::test::logInAsAdmin(*m_module->SocketConnection1));

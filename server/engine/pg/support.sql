@@ -245,3 +245,13 @@ LANGUAGE sql IMMUTABLE AS $$
         ELSE rtrim(rtrim(round(x::numeric, greatest(0, 14 - floor(log(abs(x)))::int))::text, '0'), '.')
     END
 $$;
+
+-- SQLite's group_concat: the values joined with ',' or a separator given, NULLs left out.
+CREATE OR REPLACE FUNCTION jet_concat_step(joined text, value text, separator text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN value IS NULL THEN joined WHEN joined IS NULL THEN value ELSE joined || separator || value END
+$$;
+CREATE OR REPLACE FUNCTION jet_concat_step(joined text, value text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT jet_concat_step(joined, value, ',') $$;
+CREATE OR REPLACE AGGREGATE group_concat(text, text) (SFUNC = jet_concat_step, STYPE = text);
+CREATE OR REPLACE AGGREGATE group_concat(text) (SFUNC = jet_concat_step, STYPE = text);
