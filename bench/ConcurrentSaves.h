@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <vector>
 
@@ -25,16 +26,23 @@ struct SaveTotals {
 using Saver = std::function<bool(int n, QString* error)>;
 
 // Runs `clients` threads for `seconds`. Each calls `connectClient` in its own
-// thread (so that the connection belongs to that thread) and saves until stopped.
+// thread (so that the connection belongs to that thread) and saves until
+// stopped. The clock starts once every client has connected: a login's
+// password hash is costly on purpose and is no part of a save.
 inline SaveTotals runConcurrentSaves(int clients, int seconds, const std::function<Saver()>& connectClient)
 {
     std::vector<SaveTotals> results(static_cast<size_t>(clients));
     std::vector<std::unique_ptr<QThread>> threads;
     std::atomic<bool> stop { false };
+    std::atomic<bool> go { false };
+    std::latch connected(clients);
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back(QThread::create([&, c] {
             SaveTotals& result = results[size_t(c)];
             const Saver save = connectClient();
+            connected.count_down();
+            while (!go.load())
+                QThread::usleep(100);
             QElapsedTimer timer;
             for (int n = 0; !stop.load(); ++n) {
                 timer.start();
@@ -48,10 +56,12 @@ inline SaveTotals runConcurrentSaves(int clients, int seconds, const std::functi
             }
         }));
     }
-    QElapsedTimer wall;
-    wall.start();
     for (auto& thread : threads)
         thread->start();
+    connected.wait();
+    QElapsedTimer wall;
+    wall.start();
+    go.store(true);
     QThread::sleep(seconds);
     stop.store(true);
     for (auto& thread : threads)
