@@ -4,7 +4,7 @@
 #include "server/engine/JetSql.h"
 #include "server/engine/PgDialect.h"
 #include "server/engine/PgSchema.h"
-#include "server/engine/ValueTypeTracker.h"
+#include "server/engine/ResultSink.h"
 
 #include "common/core/DateText.h"
 #include "common/core/SqlQuote.h"
@@ -816,16 +816,11 @@ bool PgEngine::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetE
 
     int columnCount = -1;
     std::vector<Oid> types;
-    std::vector<std::optional<ValueTypeTracker>> undeclared;
     std::vector<bool> hidden; // the password hashes read as NULL
-    qint64 rowCount = 0, resultBytes = 0;
+    std::optional<ResultSink> sink;
+    if (result)
+        sink.emplace(m_limits, result, encoder, parts);
     QString failure; // the statement's own error; the results are drained first
-    const auto dropRows = [&] {
-        if (result)
-            result->rows.clear();
-        if (encoder)
-            encoder->clear();
-    };
     const auto stop = [&](const QString& message) {
         failure = message;
         if (PGcancel* cancel = PQgetCancel(m_conn)) {
@@ -848,7 +843,7 @@ bool PgEngine::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetE
                 *rowsAffected = QByteArray(PQcmdTuples(res.get())).toLongLong();
             continue;
         }
-        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK)
+        if ((status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) || !sink)
             continue;
         if (columnCount < 0) {
             columnCount = PQnfields(res.get());
@@ -856,45 +851,26 @@ bool PgEngine::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetE
                 types.push_back(PQftype(res.get(), c));
                 const QPair<quint32, int> source(PQftable(res.get(), c), PQftablecol(res.get(), c));
                 hidden.push_back(m_guarded && source.first != 0 && source == m_passwordColumn);
-                Column column;
-                column.name = QString::fromUtf8(PQfname(res.get(), c));
-                column.type = typeOfOid(types.back());
+                QString name = QString::fromUtf8(PQfname(res.get(), c));
+                FieldType type = typeOfOid(types.back());
                 // A table's column under its own name keeps its declared spelling and type.
                 if (const auto declared = m_declared.constFind(source); declared != m_declared.cend()) {
-                    if (column.name.compare(declared->name, Qt::CaseInsensitive) == 0)
-                        column.name = declared->name;
-                    column.type = declared->type;
+                    if (name.compare(declared->name, Qt::CaseInsensitive) == 0)
+                        name = declared->name;
+                    type = declared->type;
                 }
-                undeclared.emplace_back();
-                if (column.type == FieldType::Unknown)
-                    undeclared.back().emplace();
-                if (result)
-                    result->columns.append(column);
+                sink->addColumn(name, type);
             }
         }
         if (status == PGRES_TUPLES_OK)
             continue; // the end of the rows
-        if (m_limits.maxRows > 0 && rowCount >= m_limits.maxRows) {
-            stop(QStringLiteral("查询结果超过 %1 行的限制，请缩小查询条件").arg(m_limits.maxRows));
+        if (const QString limit = sink->beginRow(); !limit.isEmpty()) {
+            stop(limit);
             continue;
         }
-        if (m_limits.maxBytes > 0 && resultBytes > m_limits.maxBytes) {
-            stop(QStringLiteral("查询结果超过 %1 MB 的限制，请缩小查询条件")
-                     .arg(m_limits.maxBytes / (1024 * 1024)));
-            continue;
-        }
-        ++rowCount;
-        Row row;
-        if (encoder)
-            encoder->beginRow(columnCount);
-        else
-            row.reserve(columnCount);
         for (int c = 0; c < columnCount; ++c) {
             if (PQgetisnull(res.get(), 0, c) || hidden[size_t(c)]) {
-                if (encoder)
-                    encoder->appendNull();
-                else
-                    row.append(QVariant());
+                sink->appendNull();
                 continue;
             }
             const char* text = PQgetvalue(res.get(), 0, c);
@@ -903,69 +879,42 @@ bool PgEngine::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetE
                 stop(QStringLiteral("值超过 %1 字节的限制").arg(m_limits.maxValueBytes));
                 break;
             }
-            std::optional<ValueTypeTracker>& tracker = undeclared[size_t(c)];
-            QVariant value;
             switch (types[size_t(c)]) {
             case kBool:
-                value = qint64(text[0] == 't' ? 1 : 0);
+                sink->appendInteger(text[0] == 't' ? 1 : 0);
                 break;
             case kInt2:
             case kInt4:
             case kInt8:
             case kOid:
-                value = QByteArray(text, size).toLongLong();
-                if (tracker)
-                    tracker->integer();
+                sink->appendInteger(QByteArray(text, size).toLongLong());
                 break;
             case kFloat4:
             case kFloat8:
             case kNumeric:
-                value = QByteArray(text, size).toDouble();
-                if (tracker)
-                    tracker->number();
+                sink->appendDouble(QByteArray(text, size).toDouble());
                 break;
             case kDate:
             case kTimestamp:
-            case kTimestampTz:
-                value = formatDateText(parseDateText(QString::fromUtf8(text, size).left(19)));
+            case kTimestampTz: {
+                const QByteArray stored
+                    = formatDateText(parseDateText(QString::fromUtf8(text, size).left(19))).toUtf8();
+                sink->appendText(stored.constData(), int(stored.size()));
                 break;
+            }
             case kBytea: {
                 size_t length = 0;
                 unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
-                value = QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(length));
+                sink->appendBytes(reinterpret_cast<const char*>(bytes), int(length));
                 PQfreemem(bytes);
                 break;
             }
             default:
-                if (tracker)
-                    tracker->text(text, size);
-                if (encoder)
-                    encoder->appendText(text, size);
-                else
-                    row.append(QVariant(QString::fromUtf8(text, size)));
-                resultBytes += 2 * size;
-                continue;
+                sink->appendText(text, size);
             }
-            resultBytes += size;
-            if (encoder)
-                encoder->appendValue(value);
-            else
-                row.append(value);
         }
-        if (!failure.isEmpty())
-            continue;
-        resultBytes += 32 * columnCount;
-        if (!encoder) {
-            result->rows.append(std::move(row));
-        } else if (parts && encoder->size() >= parts->partBytes) {
-            qint64 count = 0;
-            const QByteArray part = encoder->takeRows(&count);
-            if (!parts->sent)
-                parts->columns = RowSetEncoder::encodeColumns(result->columns);
-            parts->sent = true;
-            if (!parts->send(part, count))
-                stop(QStringLiteral("结果未能送达，查询已中止"));
-        }
+        if (failure.isEmpty() && !sink->endRow())
+            stop(QStringLiteral("结果未能送达，查询已中止"));
     }
     m_deadlineMs = 0;
     if (guardedBySavepoint)
@@ -976,14 +925,13 @@ bool PgEngine::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetE
         failure = QStringLiteral("与 PostgreSQL 服务器的连接已断开：%1")
                       .arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
     if (!failure.isEmpty()) {
-        dropRows();
+        if (sink)
+            sink->dropRows();
         m_error = failure;
         return undo();
     }
-    if (result)
-        for (int c = 0; c < int(undeclared.size()); ++c)
-            if (undeclared[size_t(c)])
-                result->columns[c].type = undeclared[size_t(c)]->type();
+    if (sink)
+        sink->settleTypes();
     return true;
 }
 

@@ -4,7 +4,7 @@
 
 #include "server/engine/JetFunctions.h"
 #include "server/engine/JetSql.h"
-#include "server/engine/ValueTypeTracker.h"
+#include "server/engine/ResultSink.h"
 
 #include "common/core/DateText.h"
 #include "common/core/SqlQuote.h"
@@ -611,16 +611,12 @@ bool SqliteEngine::runStatement(const QString& jetSql, bool wantRows, RowSet* re
     });
 
     // Columns without a declared type take theirs from their values.
-    std::vector<std::optional<ValueTypeTracker>> undeclared(size_t(wantRows ? columnCount : 0));
+    ResultSink sink(m_limits, result, encoder, parts);
     if (wantRows) {
         for (int c = 0; c < columnCount; ++c) {
             const char* decl = sqlite3_column_decltype(stmt, c);
-            Column column;
-            column.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
-            column.type = decl ? fieldTypeFromDeclared(QString::fromUtf8(decl)) : FieldType::Unknown;
-            if (!decl)
-                undeclared[size_t(c)].emplace();
-            result->columns.append(column);
+            sink.addColumn(QString::fromUtf8(sqlite3_column_name(stmt, c)),
+                decl ? fieldTypeFromDeclared(QString::fromUtf8(decl)) : FieldType::Unknown);
         }
     }
     // The time limit counts from here; the progress handler ends the statement.
@@ -628,107 +624,48 @@ bool SqliteEngine::runStatement(const QString& jetSql, bool wantRows, RowSet* re
         = m_limits.maxSeconds > 0 ? QDateTime::currentMSecsSinceEpoch() + m_limits.maxSeconds * 1000LL : 0;
     m_interruptReason.clear();
     m_nextInterruptCheckMs = 0;
-    qint64 resultBytes = 0;
-    qint64 rowCount = 0;
-    const auto dropRows = [&] {
-        if (result)
-            result->rows.clear();
-        if (encoder)
-            encoder->clear();
-    };
     const auto overLimit = [&](const QString& message) {
         sqlite3_finalize(stmt);
         m_deadlineMs = 0;
-        dropRows();
+        sink.dropRows();
         return fail(message);
     };
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (m_limits.maxRows > 0 && rowCount >= m_limits.maxRows)
-            return overLimit(
-                QStringLiteral("查询结果超过 %1 行的限制，请缩小查询条件").arg(m_limits.maxRows));
-        if (m_limits.maxBytes > 0 && resultBytes > m_limits.maxBytes)
-            return overLimit(QStringLiteral("查询结果超过 %1 MB 的限制，请缩小查询条件")
-                                 .arg(m_limits.maxBytes / (1024 * 1024)));
-        ++rowCount;
-        // The encoder takes the cells as SQLite holds them; only a RowSet
-        // wanted by the server itself gets values of its own.
-        Row row;
-        if (encoder)
-            encoder->beginRow(columnCount);
-        else
-            row.reserve(columnCount);
+        if (const QString limit = sink.beginRow(); !limit.isEmpty())
+            return overLimit(limit);
+        // The cells as SQLite holds them; only a RowSet wanted by the server
+        // itself gets values of its own.
         for (int c = 0; c < columnCount; ++c) {
-            std::optional<ValueTypeTracker>& tracker = undeclared[size_t(c)];
             switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER: {
-                const qint64 value = sqlite3_column_int64(stmt, c);
-                if (tracker)
-                    tracker->integer();
-                if (encoder)
-                    encoder->appendInteger(value);
-                else
-                    row.append(QVariant(value));
+            case SQLITE_INTEGER:
+                sink.appendInteger(sqlite3_column_int64(stmt, c));
                 break;
-            }
-            case SQLITE_FLOAT: {
-                const double value = sqlite3_column_double(stmt, c);
-                if (tracker)
-                    tracker->number();
-                if (encoder)
-                    encoder->appendDouble(value);
-                else
-                    row.append(QVariant(value));
+            case SQLITE_FLOAT:
+                sink.appendDouble(sqlite3_column_double(stmt, c));
                 break;
-            }
-            case SQLITE_TEXT: {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                const int size = sqlite3_column_bytes(stmt, c);
-                if (tracker)
-                    tracker->text(text, size);
-                if (encoder)
-                    encoder->appendText(text, size);
-                else
-                    row.append(QVariant(QString::fromUtf8(text, size)));
-                resultBytes += 2 * size;
+            case SQLITE_TEXT:
+                sink.appendText(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                    sqlite3_column_bytes(stmt, c));
                 break;
-            }
-            case SQLITE_BLOB: {
-                const char* blob = static_cast<const char*>(sqlite3_column_blob(stmt, c));
-                const int size = sqlite3_column_bytes(stmt, c);
-                if (encoder)
-                    encoder->appendBytes(blob, size);
-                else
-                    row.append(QVariant(QByteArray(blob, size)));
-                resultBytes += size;
+            case SQLITE_BLOB:
+                sink.appendBytes(
+                    static_cast<const char*>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c));
                 break;
-            }
             default:
-                if (encoder)
-                    encoder->appendNull();
-                else
-                    row.append(QVariant());
+                sink.appendNull();
             }
         }
-        resultBytes += 32 * columnCount; // each cell's own bookkeeping
-        if (!encoder) {
-            result->rows.append(std::move(row));
-        } else if (parts && encoder->size() >= parts->partBytes) {
-            qint64 count = 0;
-            const QByteArray part = encoder->takeRows(&count);
-            if (!parts->sent) // the first part says the columns as far as they are known yet
-                parts->columns = RowSetEncoder::encodeColumns(result->columns);
-            parts->sent = true;
-            if (!parts->send(part, count))
-                return overLimit(QStringLiteral("结果未能送达，查询已中止"));
-        }
+        if (!sink.endRow())
+            return overLimit(QStringLiteral("结果未能送达，查询已中止"));
     }
     const bool timedOut
         = rc == SQLITE_INTERRUPT && m_deadlineMs > 0 && QDateTime::currentMSecsSinceEpoch() > m_deadlineMs;
     m_deadlineMs = 0;
     if (rc != SQLITE_DONE) {
         sqlite3_finalize(stmt);
-        dropRows();
+        if (wantRows)
+            sink.dropRows();
         if (timedOut)
             return fail(QStringLiteral("语句执行超过 %1 秒的限制，已中止").arg(m_limits.maxSeconds));
         if (rc == SQLITE_INTERRUPT && !m_interruptReason.isEmpty())
@@ -738,9 +675,8 @@ bool SqliteEngine::runStatement(const QString& jetSql, bool wantRows, RowSet* re
     sqlite3_finalize(stmt);
     if (rowsAffected)
         *rowsAffected = sqlite3_changes64(m_db);
-    for (int c = 0; c < int(undeclared.size()); ++c)
-        if (undeclared[size_t(c)])
-            result->columns[c].type = undeclared[size_t(c)]->type();
+    if (wantRows)
+        sink.settleTypes();
     return true;
 }
 
