@@ -40,7 +40,8 @@ public:
         if (m_limits.maxRows > 0 && m_rowCount >= m_limits.maxRows)
             return QStringLiteral("查询结果超过 %1 行的限制，请缩小查询条件").arg(m_limits.maxRows);
         if (m_limits.maxBytes > 0 && m_bytes > m_limits.maxBytes)
-            return QStringLiteral("查询结果超过 %1 MB 的限制，请缩小查询条件").arg(m_limits.maxBytes / (1024 * 1024));
+            return QStringLiteral("查询结果超过 %1 MB 的限制，请缩小查询条件")
+                .arg(m_limits.maxBytes / (1024 * 1024));
         ++m_rowCount;
         m_cell = 0;
         m_row.clear();
