@@ -581,9 +581,8 @@ bool PgEngine::lockCounter(const QString& key)
     return PQresultStatus(result.get()) == PGRES_TUPLES_OK || failResult(result.get());
 }
 
-QString PgEngine::refusal(const QString& sql, bool wantRows) const
+QString PgEngine::refusal(const QList<jet::Token>& tokens, bool wantRows) const
 {
-    const QList<jet::Token> tokens = jet::tokenize(sql);
     const QString first = firstWord(tokens);
     if (wantRows) {
         if (first != QLatin1String("select") && first != QLatin1String("with")
@@ -647,11 +646,10 @@ QString PgEngine::refusal(const QString& sql, bool wantRows) const
     return {};
 }
 
-QString PgEngine::withoutPasswords(const QString& sql)
+QString PgEngine::withoutPasswords(QList<jet::Token> tokens, const QString& sql)
 {
     // The users' password hashes never leave the server: a workstation's
     // statement reads the column as NULL wherever it names it, as on SQLite.
-    QList<jet::Token> tokens = jet::tokenize(sql);
     const auto significant = [&](qsizetype i, int step) {
         for (i += step; i >= 0 && i < tokens.size(); i += step)
             if (tokens[i].kind != jet::Token::Space && tokens[i].kind != jet::Token::Comment)
@@ -758,10 +756,12 @@ bool PgEngine::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetE
     QString sql = pg::translate(jetSql, &translateError);
     if (sql.isEmpty())
         return fail(translateError.isEmpty() ? QStringLiteral("SQL 语句为空") : translateError);
-    if (const QString refused = refusal(sql, wantRows); !refused.isEmpty())
+    // One reading of the rewritten statement serves both checks.
+    QList<jet::Token> tokens = jet::tokenize(sql);
+    if (const QString refused = refusal(tokens, wantRows); !refused.isEmpty())
         return fail(refused);
     if (m_guarded)
-        sql = withoutPasswords(sql);
+        sql = withoutPasswords(std::move(tokens), sql);
     if (beforeSteps && !beforeSteps())
         return false;
 

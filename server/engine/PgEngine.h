@@ -1,5 +1,6 @@
 #pragma once
 #include "server/engine/DatabaseEngine.h"
+#include "server/engine/JetSql.h"
 
 #include <QHash>
 #include <QPair>
@@ -92,8 +93,9 @@ private:
     bool failResult(const pg_result* result);
     bool command(const char* sql); // one statement of our own, whole result
     // Why a workstation's statement may not run on the server; empty when it may.
-    QString refusal(const QString& sql, bool wantRows) const;
-    static QString withoutPasswords(const QString& sql);
+    QString refusal(const QList<jet::Token>& tokens, bool wantRows) const;
+    // `tokens`: those of `sql`, which comes back unchanged when it names no password.
+    static QString withoutPasswords(QList<jet::Token> tokens, const QString& sql);
     // Waits for the statement's results, checking the time limit and the
     // interrupt every 50 ms; a cancel request ends the statement.
     pg_result* nextResult();
