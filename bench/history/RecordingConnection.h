@@ -22,11 +22,11 @@ public:
         return m_server->open(provider, sql, rows);
     }
     bool openStore(const QString& provider, const QString& sql, qxd::RowStore& rows,
-        const std::function<void()>& arrived = {}) override
+        const std::function<bool()>& arrived = {}, bool* stopped = nullptr) override
     {
         if (provider == QLatin1String("DataSetProvider1"))
             m_statements << sql;
-        return m_server->openStore(provider, sql, rows, arrived);
+        return m_server->openStore(provider, sql, rows, arrived, stopped);
     }
     bool exec(const QString& provider, const QString& sql, qint64* affected = nullptr) override
     {

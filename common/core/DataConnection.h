@@ -23,11 +23,15 @@ public:
     virtual bool open(const QString& provider, const QString& sql, RowSet& rows) = 0;
     // The same rows kept the way RowStore keeps them. A connection that gets a
     // large result in parts calls `arrived` after each part that came ahead
-    // of the end (the rows so far are in `rows` then).
+    // of the end (the rows so far are in `rows` then). When it returns false,
+    // the server is asked for no more rows: a reading statement ends early, the
+    // open succeeds with the rows that came, and *stopped says whether it ended early.
     virtual bool openStore(const QString& provider, const QString& sql, RowStore& rows,
-        const std::function<void()>& arrived = {})
+        const std::function<bool()>& arrived = {}, bool* stopped = nullptr)
     {
         Q_UNUSED(arrived)
+        if (stopped)
+            *stopped = false;
         RowSet set;
         if (!open(provider, sql, set))
             return false;

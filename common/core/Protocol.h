@@ -16,10 +16,13 @@
 //             {id, ok:true, columns:<columns>, part:<rows>, partRows} (RowSetEncoder::join)
 //   exec      {id, op:"exec", provider, sql}          -> {id, ok:true, affected}
 //   call      {id, op:"call", method, args:[...]}     -> {id, ok:true, result}
+//   stop      {id, op:"stop"} while the large result `id` arrives: no answer of
+//             its own; a reading statement ends early and its last part says
+//             stopped:true (a stop for a result that has ended is ignored)
 //   any failure                                       -> {id, ok:false, error:"<server's message>"}
 namespace qxd::protocol {
 
-constexpr int kVersion = 2; // 2: login on the server, results in parts
+constexpr int kVersion = 3; // 2: login on the server, results in parts; 3: a result can be stopped
 inline QString programId()
 {
     return QStringLiteral("QXD_ZIDE_Ser.ZIDE_FWQ");

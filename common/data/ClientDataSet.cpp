@@ -120,11 +120,17 @@ void ClientDataSet::Open()
     Close();
     DataConnection* server = connection();
     bool shown = false;
+    m_stopWanted = false;
     const auto arrived = [this, &shown] {
         shown = true;
         Q_EMIT rowsArriving();
+        return !m_stopWanted;
     };
-    if (!server->openStore(m_provider, m_commandText, m_rows, arrived)) {
+    bool stopped = false;
+    const bool opened = server->openStore(m_provider, m_commandText, m_rows, arrived, &stopped);
+    m_stopWanted = false;
+    m_incomplete = opened && stopped;
+    if (!opened) {
         m_rows.clear();
         if (shown) // the rows shown so far go
             Q_EMIT dataReset();
@@ -145,6 +151,7 @@ void ClientDataSet::Close()
     const bool wasActive = Active();
     m_rows.clear();
     m_buffer.clear();
+    m_incomplete = false;
     m_state = State::Inactive;
     m_row = -1;
     m_eof = m_bof = true;
@@ -155,6 +162,7 @@ void ClientDataSet::Close()
 void ClientDataSet::loadRows(RowSet rows)
 {
     m_rows.assign(std::move(rows));
+    m_incomplete = false;
     browseLoaded();
 }
 

@@ -61,6 +61,11 @@ public:
     // Runs the command text as a query. Returns when every row is there; a
     // large result that comes in parts signals rowsArriving() after each part.
     void Open();
+    // While a large result arrives (from a rowsArriving() handler): asks the
+    // server for no more rows. Open() then returns with the rows that came,
+    // and isIncomplete() is true when the result really was cut short.
+    void stopArriving() { m_stopWanted = true; }
+    bool isIncomplete() const { return m_incomplete; }
     void Execute(); // runs the command text as a statement
     void Close();
     bool Active() const { return m_state != State::Inactive; }
@@ -128,6 +133,8 @@ private:
     bool m_eof = true;
     bool m_bof = true;
     Row m_buffer; // the row being edited or inserted
+    bool m_stopWanted = false;
+    bool m_incomplete = false;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(ClientDataSet::LocateOptions)

@@ -1,4 +1,5 @@
 #include "common/grid/DataGrid.h"
+#include "common/grid/ArrivalProgress.h"
 
 #include "common/grid/DataGridModel.h"
 #include "common/grid/GridFindBar.h"
@@ -8,6 +9,8 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 
@@ -42,7 +45,15 @@ DataGrid::DataGrid(QWidget* parent)
     , m_model(new DataGridModel(this))
     , m_footer(nullptr)
     , m_findBar(new GridFindBar(this))
+    , m_arrival(new ArrivalProgress(this))
+    , m_incompleteNotice(new QLabel(this))
 {
+    m_incompleteNotice->setObjectName(QStringLiteral("incompleteNotice"));
+    m_incompleteNotice->setAutoFillBackground(true);
+    m_incompleteNotice->setBackgroundRole(QPalette::ToolTipBase);
+    m_incompleteNotice->setForegroundRole(QPalette::ToolTipText);
+    m_incompleteNotice->setContentsMargins(6, 2, 6, 2);
+    m_incompleteNotice->hide();
     setHorizontalHeader(new GridHeader(this));
     setModel(m_model);
     m_footer = new GridFooter(horizontalHeader(), m_model, this);
@@ -83,6 +94,18 @@ DataGrid::DataGrid(QWidget* parent)
     connect(m_model, &DataGridModel::rowsArriving, this, [this] {
         if (isVisible())
             viewport()->repaint();
+        if (ClientDataSet* rows = dataSet())
+            m_arrival->partArrived(rows);
+    });
+    connect(m_model, &DataGridModel::reloaded, this, [this] {
+        m_arrival->finish();
+        const ClientDataSet* rows = dataSet();
+        const bool cut = rows && rows->isIncomplete();
+        if (cut)
+            m_incompleteNotice->setText(
+                QStringLiteral("已停止读取：只显示了前 %1 行").arg(QLocale().toString(rows->RecordCount())));
+        m_incompleteNotice->setVisible(cut);
+        placeOverlays();
     });
     // A sort reorders the rows; the selection goes back to the data set's row.
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &DataGrid::selectDataSetRow);
@@ -332,6 +355,13 @@ void DataGrid::placeOverlays()
         area.left(), area.bottom() + 1 - footerHeight - barHeight, area.width(), barHeight);
     if (!m_findBar->isHidden())
         m_findBar->raise();
+    // Above the footer and the find bar, at the left.
+    const QSize notice = m_incompleteNotice->sizeHint();
+    const int noticeBottom = area.bottom() + 1 - footerHeight - (m_findBar->isHidden() ? 0 : barHeight);
+    m_incompleteNotice->setGeometry(
+        area.left(), noticeBottom - notice.height(), qMin(notice.width(), area.width()), notice.height());
+    if (!m_incompleteNotice->isHidden())
+        m_incompleteNotice->raise();
 }
 
 } // namespace qxd

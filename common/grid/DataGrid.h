@@ -3,8 +3,11 @@
 
 #include <QTableView>
 
+class QLabel;
+
 namespace qxd {
 
+class ArrivalProgress;
 class ClientDataSet;
 class DataGridModel;
 class GridFindBar;
@@ -55,6 +58,10 @@ public:
     bool findNext(const QString& text, bool allColumns);
     void openFindBar();
     GridFindBar* findBar() const { return m_findBar; }
+    // Shown while the data set holds only the first rows of its result
+    // (the user stopped a large result arriving).
+    QLabel* incompleteNotice() const { return m_incompleteNotice; }
+    ArrivalProgress* arrivalProgress() const { return m_arrival; }
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
@@ -77,6 +84,8 @@ private:
     DataGridModel* m_model;
     GridFooter* m_footer;
     GridFindBar* m_findBar;
+    ArrivalProgress* m_arrival;
+    QLabel* m_incompleteNotice;
     bool m_applyingLayout = false;
     bool m_syncingRow = false;
     int m_geometryDepth = 0;

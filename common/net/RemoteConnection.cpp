@@ -2,6 +2,7 @@
 
 #include "common/core/WireReader.h"
 
+#include <QScopeGuard>
 #include <QTcpSocket>
 
 namespace qxd {
@@ -111,6 +112,10 @@ bool RemoteConnection::request(QCborMap message, QCborMap* response)
     m_error.clear();
     if (m_lost)
         return failLost(QStringLiteral("连接已断开"));
+    if (m_receivingParts) {
+        m_error = QStringLiteral("上一个查询的结果还在接收，请稍后再试");
+        return false;
+    }
     if (!m_socket) {
         m_error = QStringLiteral("没有连接到服务器");
         return false;
@@ -153,6 +158,7 @@ struct PartMessage {
     qint64 partRows = 0;
     QByteArray columns;
     QString error;
+    bool stopped = false;
 };
 
 bool readPart(const QByteArray& bytes, PartMessage& part)
@@ -179,6 +185,8 @@ bool readPart(const QByteArray& bytes, PartMessage& part)
             part.ok = value == 21; // true
         else if (major == Simple && key == QLatin1String("more"))
             part.more = value == 21;
+        else if (major == Simple && key == QLatin1String("stopped"))
+            part.stopped = value == 21;
         else if (major == Bytes && key == QLatin1String("part")) {
             part.partAt = at;
             part.partSize = qsizetype(value);
@@ -212,10 +220,12 @@ bool RemoteConnection::open(const QString& provider, const QString& sql, RowSet&
     return true;
 }
 
-bool RemoteConnection::openStore(
-    const QString& provider, const QString& sql, RowStore& rows, const std::function<void()>& arrived)
+bool RemoteConnection::openStore(const QString& provider, const QString& sql, RowStore& rows,
+    const std::function<bool()>& arrived, bool* stopped)
 {
     rows.clear();
+    if (stopped)
+        *stopped = false;
     QCborMap response;
     if (!request(statementMessage(QStringLiteral("open"), provider, sql), &response))
         return false;
@@ -236,6 +246,9 @@ bool RemoteConnection::openStore(
     PartMessage part;
     part.more = true;
     part.columns = response.value(QStringLiteral("columns")).toByteArray();
+    bool stopSent = false;
+    m_receivingParts = true;
+    const auto received = qScopeGuard([this] { m_receivingParts = false; });
     if (!rows.appendWireRows(response.value(QStringLiteral("part")).toByteArray(),
             response.value(QStringLiteral("partRows")).toInteger()))
         return damaged();
@@ -247,8 +260,16 @@ bool RemoteConnection::openStore(
         }
         if (!part.more)
             break;
-        if (arrived)
-            arrived();
+        if (arrived && !stopSent && !arrived()) {
+            // No answer of its own: the parts already on their way still come,
+            // then the last one.
+            QCborMap stop;
+            stop.insert(QStringLiteral("id"), id);
+            stop.insert(QStringLiteral("op"), QStringLiteral("stop"));
+            m_socket->write(protocol::encodeFrame(stop));
+            m_socket->flush();
+            stopSent = true;
+        }
         QByteArray bytes;
         if (!readBytes(&bytes)) {
             rows.clear();
@@ -269,6 +290,8 @@ bool RemoteConnection::openStore(
         if (!rows.appendWireRows(bytes, part.partAt, part.partSize, part.partRows))
             return damaged();
     }
+    if (stopped)
+        *stopped = part.stopped;
     return true;
 }
 

@@ -33,7 +33,7 @@ public:
 
     bool open(const QString& provider, const QString& sql, RowSet& rows) override;
     bool openStore(const QString& provider, const QString& sql, RowStore& rows,
-        const std::function<void()>& arrived = {}) override;
+        const std::function<bool()>& arrived = {}, bool* stopped = nullptr) override;
     bool exec(const QString& provider, const QString& sql, qint64* affected = nullptr) override;
     bool call(const QString& method, const QCborArray& args = {}, QCborValue* result = nullptr) override;
 
@@ -62,6 +62,9 @@ private:
     qint64 m_nextId = 1;
     int m_replyTimeoutMs = 120000;
     bool m_lost = false;
+    // A large result is arriving: a call made meanwhile (from an event handled
+    // while its progress shows) is refused instead of mixing into its parts.
+    bool m_receivingParts = false;
 };
 
 } // namespace qxd

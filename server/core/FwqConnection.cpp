@@ -9,6 +9,7 @@
 #include <climits>
 #include <utility>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace qxd {
@@ -76,9 +77,11 @@ void FwqConnection::readFrames()
         return;
     m_reader.append(m_socket->readAll());
     QCborMap message;
-    while (!m_finished && m_reader.next(&message)) {
+    while (!m_finished && nextMessage(&message)) {
         if (!m_helloDone) {
             handleHello(message);
+        } else if (message.value(QStringLiteral("op")).toString() == QLatin1String("stop")) {
+            continue; // its result has ended already: nothing to stop, nothing to answer
         } else {
             // While a request runs, a failed send only marks the end: the
             // statement must not lose its database under its feet.
@@ -176,26 +179,59 @@ void FwqConnection::send(const QCborMap& message)
                 .arg(protocol::kMaxResponseFrame)));
     }
     m_socket->write(frame);
+    // Out now rather than on the event loop's next turn: a short answer
+    // would otherwise wait for one more wake-up of this thread.
+    m_socket->flush();
+}
+
+bool FwqConnection::nextMessage(QCborMap* message)
+{
+    if (m_readAhead) {
+        *message = *std::exchange(m_readAhead, std::nullopt);
+        return true;
+    }
+    return m_reader.next(message);
+}
+
+bool FwqConnection::stopArrived(qint64 id)
+{
+    pollfd descriptor { int(m_socket->socketDescriptor()), POLLIN, 0 };
+    if (m_socket->bytesAvailable() == 0 && ::poll(&descriptor, 1, 0) > 0)
+        m_socket->waitForReadyRead(0); // the bytes are there: no wait
+    m_reader.append(m_socket->readAll());
+    // Only a stop belongs here; anything else waits its turn after the result.
+    QCborMap message;
+    while (!m_readAhead && m_reader.next(&message)) {
+        if (message.value(QStringLiteral("op")).toString() != QLatin1String("stop"))
+            m_readAhead = message;
+        else if (message.value(QStringLiteral("id")).toInteger() == id)
+            return true;
+    }
+    return false;
 }
 
 // A part of a large result goes out while the statement still runs; the
 // statement waits while the workstation reads, so the server holds about one
 // part per connection whatever the result's size.
-bool FwqConnection::sendPart(const QCborMap& part)
+TKHGL_FWQ::PartDelivery FwqConnection::sendPart(const QCborMap& part)
 {
+    using Delivery = TKHGL_FWQ::PartDelivery;
     const auto closing = [this] { return m_finished || m_deferredFinish.has_value(); };
     if (closing())
-        return false;
+        return Delivery::Failed;
     m_socket->write(protocol::encodeFrame(part));
+    m_socket->flush(); // the event loop does not turn while the statement runs
     constexpr qint64 kAheadBytes = 4 * 1024 * 1024;
     constexpr int kReadWaitMs = 60000;
     while (!closing() && m_socket->bytesToWrite() > kAheadBytes) {
         if (!m_socket->waitForBytesWritten(kReadWaitMs)) {
             finish(QStringLiteral("客户机 %1 秒内没有读取结果").arg(kReadWaitMs / 1000), true);
-            return false;
+            return Delivery::Failed;
         }
     }
-    return !closing();
+    if (closing())
+        return Delivery::Failed;
+    return stopArrived(part.value(QStringLiteral("id")).toInteger()) ? Delivery::StopAsked : Delivery::Sent;
 }
 
 void FwqConnection::finish(const QString& reason, bool isError)

@@ -46,7 +46,11 @@ private:
     void rearm();
     void finish(const QString& reason, bool isError);
     // A part of a large result, sent while its statement runs (TKHGL_FWQ::setPartSender).
-    bool sendPart(const QCborMap& part);
+    TKHGL_FWQ::PartDelivery sendPart(const QCborMap& part);
+    // Whether the workstation asked for no more rows of the result `id`;
+    // reads what it sent meanwhile without waiting.
+    bool stopArrived(qint64 id);
+    bool nextMessage(QCborMap* message); // a request read ahead first
 
     qintptr m_descriptor;
     ServerState* m_state;
@@ -56,6 +60,8 @@ private:
     QTimer* m_idleTimer = nullptr; // the login deadline, then an open transaction's
     ConnectionLimits m_limits;
     protocol::FrameReader m_reader { protocol::kMaxFrameBeforeLogin };
+    // A request that came while a result was sent (at most one is read ahead).
+    std::optional<QCborMap> m_readAhead;
     QString m_peer;
     bool m_helloDone = false;
     bool m_finished = false;

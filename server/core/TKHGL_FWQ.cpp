@@ -298,7 +298,9 @@ QCborMap TKHGL_FWQ::handle(const QCborMap& request)
                 part.insert(QStringLiteral("columns"), parts.columns);
             part.insert(QStringLiteral("part"), partRows);
             part.insert(QStringLiteral("partRows"), count);
-            return m_partSender(part);
+            const PartDelivery delivery = m_partSender(part);
+            parts.stopAsked = delivery == PartDelivery::StopAsked;
+            return delivery == PartDelivery::Sent;
         };
         if (!runOnProvider(provider.toString(), sql.toString(), wantRows, &rows, &affected,
                 wantRows && m_partSender ? &parts : nullptr))
@@ -307,6 +309,8 @@ QCborMap TKHGL_FWQ::handle(const QCborMap& request)
             response.insert(QStringLiteral("columns"), parts.columns);
             response.insert(QStringLiteral("part"), rows);
             response.insert(QStringLiteral("partRows"), parts.lastCount);
+            if (parts.stopAsked)
+                response.insert(QStringLiteral("stopped"), true);
         } else if (wantRows) {
             response.insert(QStringLiteral("rows"), rows);
         } else

@@ -39,9 +39,13 @@ public:
     // has gone away is ended at once, so that it frees the write lock.
     void setSocketDescriptor(qintptr descriptor) { m_descriptor = descriptor; }
     // Sends a part of a large result ahead of its answer ({id, ok, more, part,
-    // partRows}); false when it could not be delivered. Without it, every
-    // result goes whole in its answer.
-    void setPartSender(std::function<bool(const QCborMap&)> sender) { m_partSender = std::move(sender); }
+    // partRows}) and says whether the workstation asked meanwhile for no more
+    // rows. Without it, every result goes whole in its answer.
+    enum class PartDelivery { Sent, StopAsked, Failed };
+    void setPartSender(std::function<PartDelivery(const QCborMap&)> sender)
+    {
+        m_partSender = std::move(sender);
+    }
     // BeginTrans has been called on a provider and not yet ended.
     bool hasOpenTransaction() const;
     bool isLoggedIn() const { return m_session.has_value(); }
@@ -93,7 +97,7 @@ private:
     FileStore m_store;
     JetDatabase ADOConnectionComm; // DataSetProvider1: the account set chosen by SetZT
     JetDatabase ADOConnectionBase; // DataSetProviderBase: open from ConnectBaseZT to FreeBaseZT
-    std::function<bool(const QCborMap&)> m_partSender;
+    std::function<PartDelivery(const QCborMap&)> m_partSender;
     JetDatabase m_logConnection; // this workstation's reads and writes of the log
     // Flushes the log rows written meanwhile, unless a transaction of an account
     // set is still open (its end flushes them). False with m_error set.

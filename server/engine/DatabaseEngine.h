@@ -30,6 +30,10 @@ struct ResultParts {
     qsizetype partBytes = 1024 * 1024; // a part is sent once its rows reach this size
     std::function<bool(const QByteArray& rows, qint64 count)> send; // false: stop the statement
     bool sent = false; // at least one part went ahead
+    // Set by `send` (which then returns false) when the workstation asked for
+    // no more rows: a reading statement then ends as a success with the rows
+    // sent so far.
+    bool stopAsked = false;
     // The encoded columns (RowSetEncoder::encodeColumns): while the first part
     // is sent, as declared (a type settled by the rows is "unknown" yet);
     // at the end, settled.

@@ -297,8 +297,10 @@ bool JetDatabase::queryEncoded(const QString& jetSql, QByteArray& wire, ResultPa
     wire.clear();
     RowSetEncoder encoder;
     RowSet header; // the columns only
-    if (parts)
+    if (parts) {
         parts->sent = false;
+        parts->stopAsked = false;
+    }
     if (!run(jetSql, true, &header, &encoder, nullptr, parts))
         return false;
     if (parts && parts->sent) {

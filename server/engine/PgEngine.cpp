@@ -16,6 +16,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -94,6 +95,19 @@ QString firstWord(const QList<jet::Token>& tokens)
         return t.kind == jet::Token::Word ? t.text.toLower() : QString();
     }
     return {};
+}
+
+// A query that only reads: no word of it writes (a WITH may hold an INSERT).
+bool readsOnlyRows(const QList<jet::Token>& tokens)
+{
+    const QString first = firstWord(tokens);
+    if (first != QLatin1String("select") && first != QLatin1String("with")
+        && first != QLatin1String("values"))
+        return false;
+    return std::none_of(tokens.cbegin(), tokens.cend(), [](const jet::Token& t) {
+        return jet::wordIs(t, QLatin1String("insert")) || jet::wordIs(t, QLatin1String("update"))
+            || jet::wordIs(t, QLatin1String("delete"));
+    });
 }
 
 } // namespace
@@ -760,6 +774,7 @@ bool PgEngine::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetE
     QList<jet::Token> tokens = jet::tokenize(sql);
     if (const QString refused = refusal(tokens, wantRows); !refused.isEmpty())
         return fail(refused);
+    const bool readsOnly = readsOnlyRows(tokens);
     if (m_guarded)
         sql = withoutPasswords(std::move(tokens), sql);
     if (beforeSteps && !beforeSteps())
@@ -821,18 +836,22 @@ bool PgEngine::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetE
     if (result)
         sink.emplace(m_limits, result, encoder, parts);
     QString failure; // the statement's own error; the results are drained first
-    const auto stop = [&](const QString& message) {
-        failure = message;
+    bool halted = false; // the workstation wants no more rows: the rest is drained
+    const auto cancelStatement = [&] {
         if (PGcancel* cancel = PQgetCancel(m_conn)) {
             char text[256];
             PQcancel(cancel, text, sizeof text);
             PQfreeCancel(cancel);
         }
     };
+    const auto stop = [&](const QString& message) {
+        failure = message;
+        cancelStatement();
+    };
     while (Result res { nextResult() }) {
         const ExecStatusType status = PQresultStatus(res.get());
-        if (!failure.isEmpty())
-            continue; // drained
+        if (!failure.isEmpty() || halted)
+            continue; // drained (a halted statement's cancel error included)
         if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {
             failResult(res.get());
             failure = m_error;
@@ -913,14 +932,26 @@ bool PgEngine::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetE
                 sink->appendText(text, size);
             }
         }
-        if (failure.isEmpty() && !sink->endRow())
-            stop(QStringLiteral("结果未能送达，查询已中止"));
+        if (failure.isEmpty() && !sink->endRow()) {
+            if (sink->stopAsked() && readsOnly) {
+                halted = true;
+                cancelStatement();
+            } else if (!sink->stopAsked()) {
+                stop(QStringLiteral("结果未能送达，查询已中止"));
+            } else {
+                sink->ignoreStop();
+            }
+        }
     }
     m_deadlineMs = 0;
     if (guardedBySavepoint)
         drainPipeline();
     if (failure.isEmpty() && m_cancelled)
         failure = m_cancelReason;
+    // The cancel of a halted statement leaves the transaction failed: back to
+    // before the statement, which only read.
+    if (halted && failure.isEmpty() && guardedBySavepoint && PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+        command("ROLLBACK TO SAVEPOINT qxd_statement");
     if (failure.isEmpty() && PQstatus(m_conn) != CONNECTION_OK)
         failure = QStringLiteral("与 PostgreSQL 服务器的连接已断开：%1")
                       .arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());

@@ -119,6 +119,16 @@ public:
         return m_parts->send(part, count);
     }
 
+    // After endRow() returned false: the workstation asked for no more rows
+    // (not a failure).
+    bool stopAsked() const { return m_parts && m_parts->stopAsked; }
+    // A statement that writes runs to its end whatever was asked.
+    void ignoreStop()
+    {
+        if (m_parts)
+            m_parts->stopAsked = false;
+    }
+
     // A statement that failed leaves no rows behind.
     void dropRows()
     {

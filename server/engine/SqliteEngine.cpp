@@ -656,8 +656,17 @@ bool SqliteEngine::runStatement(const QString& jetSql, bool wantRows, RowSet* re
                 sink.appendNull();
             }
         }
-        if (!sink.endRow())
-            return overLimit(QStringLiteral("结果未能送达，查询已中止"));
+        if (!sink.endRow()) {
+            // A reading statement the workstation wants no more rows of ends
+            // here as a success; a writing one runs to its end.
+            if (sink.stopAsked() && !writes) {
+                rc = SQLITE_DONE;
+                break;
+            }
+            if (!sink.stopAsked())
+                return overLimit(QStringLiteral("结果未能送达，查询已中止"));
+            sink.ignoreStop();
+        }
     }
     const bool timedOut
         = rc == SQLITE_INTERRUPT && m_deadlineMs > 0 && QDateTime::currentMSecsSinceEpoch() > m_deadlineMs;

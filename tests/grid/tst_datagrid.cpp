@@ -10,10 +10,14 @@
 #include "common/grid/GridFooter.h"
 #include "common/grid/GridFormat.h"
 
+#include "common/grid/ArrivalProgress.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -31,6 +35,7 @@ private Q_SLOTS:
     void findBar();
     void accessibleName();
     void rowsFromTheServer();
+    void largeResultCanBeStopped();
 
 public:
     static RowSet sales(int extraRows = 0);
@@ -373,6 +378,49 @@ void TestDataGrid::rowsFromTheServer()
     QCOMPARE(columnTexts(grid, 0), (QStringList { "XS03", "XS01", "XS02" }));
     grid.sortByColumn(2, Qt::DescendingOrder);
     QCOMPARE(columnTexts(grid, 0), (QStringList { "XS01", "XS03", "XS02" })); // by amount, not by text
+}
+
+// A large result shows its progress; "停止读取" keeps the rows that came and
+// the grid says that they are not all.
+void TestDataGrid::largeResultCanBeStopped()
+{
+    TestServer server;
+    QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+    RemoteConnection client;
+    QVERIFY(client.connectToServer(server.host(), server.port(), 5000));
+    QVERIFY2(qxd::test::logInAsAdmin(client), qPrintable(client.errorString()));
+    ClientDataSet ds;
+    ds.setRemoteServer(&client);
+    ds.setProviderName(QStringLiteral("DataSetProvider1"));
+    GridFixture fixture({});
+    DataGrid& grid = fixture.grid;
+    grid.setDataSet(&ds);
+    QVERIFY(fixture.show());
+    grid.arrivalProgress()->setDelay(0);
+
+    QString progressText;
+    connect(&ds, &ClientDataSet::rowsArriving, this, [&] {
+        auto* progress = grid.findChild<QProgressDialog*>(QStringLiteral("arrivalProgress"));
+        if (!progress || !progressText.isEmpty())
+            return;
+        progressText = progress->labelText();
+        QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    OpenSQLText(ds,
+        QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 5000000) "
+                       "select x, 'row ' || x as t from c"));
+    QVERIFY2(progressText.startsWith(QStringLiteral("正在读取查询结果：已读取 ")), qPrintable(progressText));
+    QVERIFY(ds.isIncomplete());
+    const int kept = ds.RecordCount();
+    QVERIFY(kept > 0 && kept < 1000000);
+    QCOMPARE(grid.model()->rowCount(), kept);
+    QVERIFY(grid.incompleteNotice()->isVisible());
+    QCOMPARE(grid.incompleteNotice()->text(),
+        QStringLiteral("已停止读取：只显示了前 %1 行").arg(QLocale().toString(kept)));
+    QVERIFY(!grid.findChild<QProgressDialog*>(QStringLiteral("arrivalProgress")));
+
+    OpenSQLText(ds, QStringLiteral("select 1 as one"));
+    QVERIFY(!grid.incompleteNotice()->isVisible());
 }
 
 QTEST_MAIN(TestDataGrid)

@@ -50,6 +50,9 @@ private Q_SLOTS:
     void largeResultsComeInParts_data();
     void largeResultsComeInParts();
     void clientGoneHalfwayThroughAResult();
+    void stoppedResultKeepsTheRowsThatCame_data();
+    void stoppedResultKeepsTheRowsThatCame();
+    void stopOnTheWireAnswersNothingAndKeepsTheOrder();
 
 private:
     void setLimits(const std::function<void(qxd::ConnectionLimits&)>& change);
@@ -315,6 +318,117 @@ void TestServerLimits::clientGoneHalfwayThroughAResult()
     QXD_VERIFY_OK(
         writer.exec(kComm, QStringLiteral("insert into DH(tableName, dh) values('after', '1')")), writer);
     QCOMPARE(countOf(writer, kComm, QStringLiteral("select count(*) from DH where tableName = 'after'")), 1);
+}
+
+namespace {
+// Five million numbered rows: far more parts than a stop lets through.
+QString countingRows()
+{
+    return QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 5000000) "
+                          "select x, 'row ' || x as t from c");
+}
+} // namespace
+
+void TestServerLimits::stoppedResultKeepsTheRowsThatCame_data()
+{
+    QTest::addColumn<bool>("inTransaction");
+    QTest::newRow("alone") << false;
+    QTest::newRow("inside a transaction") << true;
+}
+
+// The user stops a large result: the rows that came stay, in order, the data
+// set says it is cut short, and the connection (and its transaction) go on.
+void TestServerLimits::stoppedResultKeepsTheRowsThatCame()
+{
+    QFETCH(bool, inTransaction);
+    RemoteConnection client;
+    QXD_VERIFY_OK(connectClient(m_server, client), client);
+    const auto sting = [&](const char* word) {
+        return client.call(QStringLiteral("Sting"), { QString::fromLatin1(word) });
+    };
+    if (inTransaction) {
+        QXD_VERIFY_OK(sting("BeginTrans"), client);
+        QXD_VERIFY_OK(
+            client.exec(kComm, QStringLiteral("insert into DH(tableName, dh) values('before stop', '1')")),
+            client);
+    }
+    qxd::ClientDataSet dataSet;
+    dataSet.setRemoteServer(&client);
+    dataSet.setProviderName(kComm);
+    int arrivals = 0;
+    connect(&dataSet, &qxd::ClientDataSet::rowsArriving, this, [&] {
+        if (++arrivals == 2)
+            dataSet.stopArriving();
+    });
+    qxd::OpenSQLText(dataSet, countingRows());
+    QVERIFY(dataSet.isIncomplete());
+    const int kept = dataSet.RecordCount();
+    QVERIFY2(kept > 0 && kept < 1000000, qPrintable(QString::number(kept)));
+    QCOMPARE(dataSet.value(0, 0).toLongLong(), 1);
+    QCOMPARE(dataSet.value(kept - 1, 0).toLongLong(), kept);
+    QCOMPARE(dataSet.value(kept - 1, 1).toString(), QStringLiteral("row %1").arg(kept));
+    // A call made while the parts arrive is refused, not mixed into them.
+    connect(&dataSet, &qxd::ClientDataSet::rowsArriving, this, [&] {
+        QVERIFY(!client.exec(kComm, QStringLiteral("delete from DH")));
+        QCOMPARE(client.errorString(), QStringLiteral("上一个查询的结果还在接收，请稍后再试"));
+        dataSet.stopArriving();
+    });
+    qxd::OpenSQLText(dataSet, countingRows());
+    QVERIFY(dataSet.isIncomplete());
+
+    if (inTransaction) {
+        QXD_VERIFY_OK(
+            client.exec(kComm, QStringLiteral("insert into DH(tableName, dh) values('after stop', '1')")),
+            client);
+        QXD_VERIFY_OK(sting("CommitTrans"), client);
+        QCOMPARE(
+            countOf(client, kComm,
+                QStringLiteral("select count(*) from DH where tableName in ('before stop', 'after stop')")),
+            2);
+        QXD_VERIFY_OK(
+            client.exec(kComm, QStringLiteral("delete from DH where tableName like '% stop'")), client);
+    }
+    // A result that ends by itself is whole.
+    qxd::OpenSQLText(dataSet, QStringLiteral("select count(*) from YH"));
+    QVERIFY(!dataSet.isIncomplete());
+    QCOMPARE(dataSet.value(0, 0).toLongLong(), 1);
+}
+
+// On the wire: a stop has no answer of its own; a request sent behind it is
+// answered after the stopped result, and a stop for a result that has ended
+// is ignored.
+void TestServerLimits::stopOnTheWireAnswersNothingAndKeepsTheOrder()
+{
+    RawClient raw;
+    QVERIFY(raw.connectTo(m_server));
+    raw.send(qxd::protocol::helloMessage());
+    raw.send(loginRequest(1));
+    QCborMap answer;
+    QVERIFY(raw.read(&answer));
+    QVERIFY(raw.read(&answer));
+    QVERIFY(answer.value(QStringLiteral("ok")).toBool());
+    raw.send(request("open", { { "id", 2 }, { "provider", kComm }, { "sql", countingRows() } }));
+    QVERIFY(raw.read(&answer));
+    QVERIFY(answer.value(QStringLiteral("more")).toBool());
+    raw.send(request("stop", { { "id", 2 } }));
+    raw.send(request("open", { { "id", 3 }, { "provider", kComm }, { "sql", "select 7 as seven" } }));
+    qint64 parts = 1;
+    while (raw.read(&answer) && answer.value(QStringLiteral("more")).toBool())
+        ++parts;
+    QCOMPARE(answer.value(QStringLiteral("id")).toInteger(), 2);
+    QVERIFY(answer.value(QStringLiteral("ok")).toBool());
+    QVERIFY(answer.value(QStringLiteral("stopped")).toBool());
+    QVERIFY2(parts < 100, qPrintable(QString::number(parts)));
+    QVERIFY(raw.read(&answer));
+    QCOMPARE(answer.value(QStringLiteral("id")).toInteger(), 3);
+    QVERIFY(answer.value(QStringLiteral("ok")).toBool());
+
+    raw.send(request("stop", { { "id", 3 } }));
+    raw.send(request("open", { { "id", 4 }, { "provider", kComm }, { "sql", "select 8 as eight" } }));
+    QVERIFY(raw.read(&answer));
+    QCOMPARE(answer.value(QStringLiteral("id")).toInteger(), 4);
+    QVERIFY(answer.value(QStringLiteral("ok")).toBool());
+    QVERIFY(!answer.contains(QStringLiteral("stopped")));
 }
 
 QTEST_GUILESS_MAIN(TestServerLimits)
