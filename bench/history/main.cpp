@@ -22,6 +22,9 @@
 #include "common/data/DataModule.h"
 #include "common/data/LoginState.h"
 #include "common/data/ServerLogin.h"
+#include "common/grid/DataGrid.h"
+#include "common/grid/DataGridModel.h"
+#include "common/grid/GridToExcel.h"
 #include "common/ui/BlankableDateEdit.h"
 #include "common/ui/Dialogs.h"
 #include "server/engine/DataFolder.h"
@@ -31,14 +34,31 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QToolButton>
+
+#include <xlsxwriter.h>
 
 #include <functional>
 
 using namespace qxd;
 
 namespace {
+
+// One line of the table: the medians of the form's and the reference's times.
+void printRow(const QString& name, qsizetype rows, const QList<double>& form, const QList<double>& reference)
+{
+    const double f = Stats::of(form).median, r = Stats::of(reference).median;
+    out() << QStringLiteral("%1 %2 %3 %4 %5\n")
+                 .arg(name, -40)
+                 .arg(rows, 8)
+                 .arg(f, 7, 'f', 3)
+                 .arg(r, 7, 'f', 3)
+                 .arg(r > 0 ? f / r : 0, 6, 'f', 2);
+    out().flush();
+}
 
 struct Bench {
     RecordingConnection* recorder;
@@ -68,14 +88,7 @@ struct Bench {
             }
             reference.append(double(timer.nsecsElapsed()) / 1e9);
         }
-        const double f = Stats::of(form).median, r = Stats::of(reference).median;
-        out() << QStringLiteral("%1 %2 %3 %4 %5\n")
-                     .arg(name, -40)
-                     .arg(rows, 8)
-                     .arg(f, 7, 'f', 3)
-                     .arg(r, 7, 'f', 3)
-                     .arg(r > 0 ? f / r : 0, 6, 'f', 2);
-        out().flush();
+        printRow(name, rows, form, reference);
     }
 };
 
@@ -85,6 +98,46 @@ QToolButton* button(QWidget* form, const char* name)
     if (!found)
         die(QStringLiteral("no button %1").arg(QLatin1String(name)));
     return found;
+}
+
+// "导到Excel" of a grid (the form's own writer), timed beside libxlsxwriter
+// alone writing the same texts into a workbook of the same shape.
+void measureExport(const QString& name, const DataGrid* grid, int runs)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("export.xlsx"));
+    const DataGridModel* model = grid->gridModel();
+    const int rowCount = model->rowCount(), columnCount = model->columnCount();
+    std::vector<QByteArray> texts;
+    texts.reserve(size_t(rowCount) * size_t(columnCount));
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < columnCount; ++c)
+            texts.push_back(model->cellText(r, c).toUtf8());
+    QList<double> form, reference;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        QString error;
+        if (!writeGridXlsx(grid, name, path, &error))
+            die(name + QStringLiteral(": ") + error);
+        form.append(double(timer.nsecsElapsed()) / 1e9);
+
+        timer.start();
+        lxw_workbook_options options = { LXW_TRUE, nullptr, LXW_TRUE };
+        const QByteArray file = QFile::encodeName(path);
+        lxw_workbook* workbook = workbook_new_opt(file.constData(), &options);
+        lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+        size_t next = 0;
+        for (int r = 0; r < rowCount; ++r)
+            for (int c = 0; c < columnCount; ++c, ++next)
+                if (!texts[next].isEmpty())
+                    worksheet_write_string(
+                        sheet, lxw_row_t(r + 1), lxw_col_t(c), texts[next].constData(), nullptr);
+        if (workbook_close(workbook) != LXW_NO_ERROR)
+            die(name + QStringLiteral(": libxlsxwriter alone failed"));
+        reference.append(double(timer.nsecsElapsed()) / 1e9);
+    }
+    printRow(name, rowCount, form, reference);
 }
 
 } // namespace
@@ -174,6 +227,7 @@ int main(int argc, char* argv[])
         form.DBDateTimeEditEh2->setBlank();
         bench.measure(
             QStringLiteral("客户信息查询: every customer"), [&] { button(&form, "ToolBtnQry")->click(); });
+        measureExport(QStringLiteral("客户信息查询: every customer to .xlsx"), form.DBGridTotal, bench.runs);
     }
     {
         TfrmCustomerRelationQry form;

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
@@ -113,6 +114,12 @@ QString excelSheetName(const QString& title)
 
 bool writeGridXlsx(const DataGrid* grid, const QString& title, const QString& path, QString* error)
 {
+    return writeGridXlsx(grid, title, path, error, {});
+}
+
+bool writeGridXlsx(const DataGrid* grid, const QString& title, const QString& path, QString* error,
+    const std::function<bool(int written, int total)>& progress)
+{
     QString ignored;
     QString& message = error ? *error : ignored;
     const DataGridModel* model = grid->gridModel();
@@ -175,7 +182,13 @@ bool writeGridXlsx(const DataGrid* grid, const QString& title, const QString& pa
     for (int i = 0; i < columns.size(); ++i)
         writeText(0, i, model->headerData(columns[i], Qt::Horizontal, Qt::DisplayRole).toString());
     const ClientDataSet* rows = model->dataSet();
+    constexpr int kRowsBetweenReports = 2000;
+    bool stopped = false;
     for (int r = 0; r < rowCount && failure == LXW_NO_ERROR; ++r) {
+        if (progress && r % kRowsBetweenReports == 0 && !progress(r, rowCount)) {
+            stopped = true;
+            break;
+        }
         for (int i = 0; i < columns.size(); ++i) {
             double number = 0;
             const int field = model->fieldIndex(columns[i]);
@@ -189,6 +202,11 @@ bool writeGridXlsx(const DataGrid* grid, const QString& title, const QString& pa
     worksheet_set_selection(sheet, 0, 0, 0, 0);
 
     const lxw_error closed = workbook_close(workbook);
+    if (stopped) {
+        QFile::remove(path);
+        message = QStringLiteral("导出已取消，没有保存文件");
+        return false;
+    }
     if (failure == LXW_NO_ERROR)
         failure = closed;
     if (failure != LXW_NO_ERROR) {
@@ -222,10 +240,27 @@ void GridToExcel(DataGrid* grid, const QString& title, QWidget* owner)
         return; // the user chose not to save
     QString error;
     bool written = false;
+    bool cancelled = false;
     {
         WaitCursor wait;
-        written = writeGridXlsx(grid, title, path, &error);
+        // A long export shows how far it is and can be cancelled; only the
+        // progress takes input meanwhile.
+        QProgressDialog progress(QStringLiteral("正在导出到Excel…"), QStringLiteral("取消"), 0,
+            grid->gridModel()->rowCount(), owner);
+        progress.setObjectName(QStringLiteral("exportProgress"));
+        progress.setWindowTitle(QStringLiteral("导到Excel"));
+        progress.setWindowModality(Qt::ApplicationModal);
+        progress.setMinimumDuration(500);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        written = writeGridXlsx(grid, title, path, &error, [&](int done, int) {
+            progress.setValue(done); // processes events once the progress shows
+            cancelled = progress.wasCanceled();
+            return !cancelled;
+        });
     }
+    if (cancelled)
+        return; // the user's own choice: nothing written, nothing to say
     if (!written) {
         Dialogs::warning(owner, QStringLiteral("导出到Excel失败：%1").arg(error), QStringLiteral("提示"));
         return;

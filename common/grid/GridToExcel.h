@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace qxd {
@@ -25,6 +27,11 @@ QString askExportPath(QWidget* owner, const QString& caption, const QString& tit
 // row as the grid shows it (numbers as numbers in the column's format). False
 // with a message in *error when the file could not be written.
 bool writeGridXlsx(const DataGrid* grid, const QString& title, const QString& path, QString* error);
+
+// The same, telling `progress` the rows written so far now and then; when it
+// returns false the export stops, the file is removed and *error says so.
+bool writeGridXlsx(const DataGrid* grid, const QString& title, const QString& path, QString* error,
+    const std::function<bool(int written, int total)>& progress);
 
 // A title made a valid worksheet name: at most 31 characters, none of []:*?/\.
 QString excelSheetName(const QString& title);

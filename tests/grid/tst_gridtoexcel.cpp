@@ -58,6 +58,7 @@ private Q_SLOTS:
     void sheetNames_data();
     void sheetNames();
     void unwritablePathFails();
+    void longExportReportsAndCanBeCancelled();
     void asksWhereAndOpensTheWorkbook();
     void saysWhenNoSpreadsheetProgram();
 };
@@ -131,6 +132,33 @@ void TestGridToExcel::unwritablePathFails()
     QString error;
     QVERIFY(!writeGridXlsx(&grid, QStringLiteral("客户"), path, &error));
     QVERIFY(!error.isEmpty());
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+// A long export reports the rows written; cancelled, it leaves no file.
+void TestGridToExcel::longExportReportsAndCanBeCancelled()
+{
+    RowSet rows;
+    rows.columns = { { QStringLiteral("N"), FieldType::Integer } };
+    for (int i = 0; i < 5000; ++i)
+        rows.rows.append(Row { i });
+    GridFixture fixture(rows);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("t.xlsx"));
+    QString error;
+    QList<int> reported;
+    QVERIFY2(writeGridXlsx(&fixture.grid, QStringLiteral("数"), path, &error,
+                 [&](int written, int total) {
+                     reported << written;
+                     return total == 5000;
+                 }),
+        qPrintable(error));
+    QCOMPARE(reported, (QList<int> { 0, 2000, 4000 }));
+    QCOMPARE(readSheet(path).value(5000).value(0), QStringLiteral("4999"));
+
+    QVERIFY(!writeGridXlsx(
+        &fixture.grid, QStringLiteral("数"), path, &error, [](int written, int) { return written < 2000; }));
+    QCOMPARE(error, QStringLiteral("导出已取消，没有保存文件"));
     QVERIFY(!QFileInfo::exists(path));
 }
 
