@@ -28,6 +28,7 @@ void ArrivalProgress::partArrived(ClientDataSet* dataSet)
         m_dialog = new QProgressDialog(m_owner->window());
         m_dialog->setObjectName(QStringLiteral("arrivalProgress"));
         m_dialog->setWindowTitle(QStringLiteral("读取查询结果"));
+        m_dialog->setMinimumWidth(420); // the title in full beside the program's name
         m_dialog->setCancelButtonText(QStringLiteral("停止读取"));
         m_dialog->setRange(0, 0); // the size of the result is not known ahead
         m_dialog->setMinimumDuration(0);

@@ -200,6 +200,8 @@ bool writeGridXlsx(const DataGrid* grid, const QString& title, const QString& pa
         }
     }
     worksheet_set_selection(sheet, 0, 0, 0, 0);
+    if (progress && !stopped && failure == LXW_NO_ERROR)
+        progress(rowCount, rowCount); // what is left is packing the file
 
     const lxw_error closed = workbook_close(workbook);
     if (stopped) {
@@ -249,11 +251,14 @@ void GridToExcel(DataGrid* grid, const QString& title, QWidget* owner)
             grid->gridModel()->rowCount(), owner);
         progress.setObjectName(QStringLiteral("exportProgress"));
         progress.setWindowTitle(QStringLiteral("导到Excel"));
+        progress.setMinimumWidth(420);
         progress.setWindowModality(Qt::ApplicationModal);
         progress.setMinimumDuration(500);
         progress.setAutoClose(false);
         progress.setAutoReset(false);
-        written = writeGridXlsx(grid, title, path, &error, [&](int done, int) {
+        written = writeGridXlsx(grid, title, path, &error, [&](int done, int total) {
+            if (done == total)
+                progress.setLabelText(QStringLiteral("正在保存文件…"));
             progress.setValue(done); // processes events once the progress shows
             cancelled = progress.wasCanceled();
             return !cancelled;

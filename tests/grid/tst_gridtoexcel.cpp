@@ -153,7 +153,7 @@ void TestGridToExcel::longExportReportsAndCanBeCancelled()
                      return total == 5000;
                  }),
         qPrintable(error));
-    QCOMPARE(reported, (QList<int> { 0, 2000, 4000 }));
+    QCOMPARE(reported, (QList<int> { 0, 2000, 4000, 5000 }));
     QCOMPARE(readSheet(path).value(5000).value(0), QStringLiteral("4999"));
 
     QVERIFY(!writeGridXlsx(
