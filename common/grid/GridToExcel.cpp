@@ -19,6 +19,15 @@
 
 #include <xlsxwriter.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
 namespace qxd {
 
 namespace {
@@ -88,6 +97,102 @@ bool spreadsheetProgramKnown()
         return true;
     return !query.readAllStandardOutput().trimmed().isEmpty();
 }
+
+// One cell waiting for the writer thread.
+struct PendingCell {
+    lxw_row_t row;
+    lxw_col_t col;
+    bool isNumber;
+    double number;
+    QByteArray text; // UTF-8
+    lxw_format* format;
+};
+
+// Hands cells to libxlsxwriter on a thread of its own, in the order pushed
+// (the sheet streams to disk row by row), then closes the workbook there. At
+// most a few batches wait, so memory stays bounded whatever the row count.
+class SheetWriter {
+public:
+    SheetWriter(lxw_workbook* workbook, lxw_worksheet* sheet)
+        : m_workbook(workbook)
+        , m_sheet(sheet)
+        , m_thread([this] { run(); })
+    {
+    }
+    ~SheetWriter()
+    {
+        close();
+        m_thread.join();
+    }
+    SheetWriter(const SheetWriter&) = delete;
+    SheetWriter& operator=(const SheetWriter&) = delete;
+
+    void push(std::vector<PendingCell> batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [this] { return m_queue.size() < kMaxQueued; });
+        m_queue.push_back(std::move(batch));
+        m_work.notify_one();
+    }
+    // No more cells: the thread closes the workbook after the last of them.
+    void close()
+    {
+        std::lock_guard lock(m_mutex);
+        m_closing = true;
+        m_work.notify_one();
+    }
+    bool waitClosed(int ms)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_done.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_closed; });
+    }
+    bool failed() const { return m_failure.load() != LXW_NO_ERROR; }
+    lxw_error failure() const { return m_failure.load(); }
+    lxw_error closeResult() const { return m_closeResult; } // after waitClosed()
+
+private:
+    static constexpr size_t kMaxQueued = 4;
+
+    void run()
+    {
+        while (true) {
+            std::vector<PendingCell> batch;
+            {
+                std::unique_lock lock(m_mutex);
+                m_work.wait(lock, [this] { return !m_queue.empty() || m_closing; });
+                if (m_queue.empty())
+                    break;
+                batch = std::move(m_queue.front());
+                m_queue.pop_front();
+                m_room.notify_one();
+            }
+            for (const PendingCell& cell : batch) {
+                if (failed())
+                    break;
+                const lxw_error result = cell.isNumber
+                    ? worksheet_write_number(m_sheet, cell.row, cell.col, cell.number, cell.format)
+                    : worksheet_write_string(m_sheet, cell.row, cell.col, cell.text.constData(), cell.format);
+                if (result != LXW_NO_ERROR)
+                    m_failure = result;
+            }
+        }
+        m_closeResult = workbook_close(m_workbook);
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_done.notify_all();
+    }
+
+    lxw_workbook* m_workbook;
+    lxw_worksheet* m_sheet;
+    std::mutex m_mutex;
+    std::condition_variable m_work, m_room, m_done;
+    std::deque<std::vector<PendingCell>> m_queue;
+    bool m_closing = false;
+    bool m_closed = false;
+    std::atomic<lxw_error> m_failure { LXW_NO_ERROR };
+    lxw_error m_closeResult = LXW_NO_ERROR;
+    std::thread m_thread; // last: starts once the rest is there
+};
 
 } // namespace
 
@@ -172,38 +277,47 @@ bool writeGridXlsx(const DataGrid* grid, const QString& title, const QString& pa
         worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i), kColumnWidth, format ? format : textFormat);
     }
 
-    lxw_error failure = LXW_NO_ERROR;
-    const auto writeText = [&](int row, int col, const QString& text) {
-        if (text.isEmpty() || failure != LXW_NO_ERROR)
-            return;
-        const QByteArray utf8 = text.left(kCellTextMax).toUtf8();
-        failure = worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col), utf8.constData(), textFormat);
+    // The cells are made here, a batch of rows at a time, while the writer
+    // thread hands the previous batches to the library and packs the file.
+    worksheet_set_selection(sheet, 0, 0, 0, 0);
+    SheetWriter writer(workbook, sheet);
+    std::vector<PendingCell> batch;
+    const auto addText = [&](int row, int col, const QString& text) {
+        if (!text.isEmpty())
+            batch.push_back(
+                { lxw_row_t(row), lxw_col_t(col), false, 0, text.left(kCellTextMax).toUtf8(), textFormat });
     };
     for (int i = 0; i < columns.size(); ++i)
-        writeText(0, i, model->headerData(columns[i], Qt::Horizontal, Qt::DisplayRole).toString());
+        addText(0, i, model->headerData(columns[i], Qt::Horizontal, Qt::DisplayRole).toString());
     const ClientDataSet* rows = model->dataSet();
     constexpr int kRowsBetweenReports = 2000;
     bool stopped = false;
-    for (int r = 0; r < rowCount && failure == LXW_NO_ERROR; ++r) {
-        if (progress && r % kRowsBetweenReports == 0 && !progress(r, rowCount)) {
-            stopped = true;
-            break;
+    for (int r = 0; r < rowCount && !writer.failed(); ++r) {
+        if (r % kRowsBetweenReports == 0) {
+            writer.push(std::exchange(batch, {}));
+            if (progress && !progress(r, rowCount)) {
+                stopped = true;
+                break;
+            }
         }
         for (int i = 0; i < columns.size(); ++i) {
             double number = 0;
             const int field = model->fieldIndex(columns[i]);
             if (numberFormats[i] && rows && valueAsNumber(rows->value(r, field), &number))
-                failure
-                    = worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(i), number, numberFormats[i]);
+                batch.push_back({ lxw_row_t(r + 1), lxw_col_t(i), true, number, {}, numberFormats[i] });
             else
-                writeText(r + 1, i, model->cellText(r, columns[i]));
+                addText(r + 1, i, model->cellText(r, columns[i]));
         }
     }
-    worksheet_set_selection(sheet, 0, 0, 0, 0);
-    if (progress && !stopped && failure == LXW_NO_ERROR)
+    writer.push(std::move(batch));
+    writer.close();
+    if (progress && !stopped && !writer.failed())
         progress(rowCount, rowCount); // what is left is packing the file
-
-    const lxw_error closed = workbook_close(workbook);
+    while (!writer.waitClosed(50))
+        if (progress && !stopped)
+            progress(rowCount, rowCount); // the progress stays painted meanwhile
+    lxw_error failure = writer.failure();
+    const lxw_error closed = writer.closeResult();
     if (stopped) {
         QFile::remove(path);
         message = QStringLiteral("导出已取消，没有保存文件");
@@ -257,9 +371,11 @@ void GridToExcel(DataGrid* grid, const QString& title, QWidget* owner)
         progress.setAutoClose(false);
         progress.setAutoReset(false);
         written = writeGridXlsx(grid, title, path, &error, [&](int done, int total) {
-            if (done == total)
-                progress.setLabelText(QStringLiteral("正在保存文件…"));
             progress.setValue(done); // processes events once the progress shows
+            if (done == total && progress.isVisible()) {
+                progress.setLabelText(QStringLiteral("正在保存文件…"));
+                QCoreApplication::processEvents(); // setValue() does not, for the same value
+            }
             cancelled = progress.wasCanceled();
             return !cancelled;
         });

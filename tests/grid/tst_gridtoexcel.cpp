@@ -8,12 +8,14 @@
 #include "common/ui/Dialogs.h"
 
 #include <QApplication>
+
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 
 using namespace qxd;
 using qxd::test::readSheet;
@@ -153,7 +155,8 @@ void TestGridToExcel::longExportReportsAndCanBeCancelled()
                      return total == 5000;
                  }),
         qPrintable(error));
-    QCOMPARE(reported, (QList<int> { 0, 2000, 4000, 5000 }));
+    QCOMPARE(reported.first(4), (QList<int> { 0, 2000, 4000, 5000 }));
+    QVERIFY(std::all_of(reported.cbegin() + 3, reported.cend(), [](int written) { return written == 5000; }));
     QCOMPARE(readSheet(path).value(5000).value(0), QStringLiteral("4999"));
 
     QVERIFY(!writeGridXlsx(
