@@ -121,6 +121,12 @@ void DataGridModel::onRowsArriving()
         m_arrivedRows = arrived;
         resolveFields();
         endResetModel();
+        // Counts and sums wait for the last row; meanwhile they say so.
+        for (int c = 0; c < m_columns.size() && c < m_footerTexts.size(); ++c)
+            if (m_columns[c].footer.kind == FooterCell::Kind::Count
+                || m_columns[c].footer.kind == FooterCell::Kind::Sum)
+                m_footerTexts[c] = QStringLiteral("…");
+        Q_EMIT footerChanged();
     } else if (arrived > m_arrivedRows) {
         beginInsertRows({}, m_arrivedRows, arrived - 1);
         m_arrivedRows = arrived;

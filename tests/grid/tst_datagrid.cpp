@@ -395,11 +395,14 @@ void TestDataGrid::largeResultCanBeStopped()
     GridFixture fixture({});
     DataGrid& grid = fixture.grid;
     grid.setDataSet(&ds);
+    grid.setColumns({ { QStringLiteral("x"), QStringLiteral("x"), 90, {}, true, FooterCell::rowCount() } });
     QVERIFY(fixture.show());
     grid.arrivalProgress()->setDelay(0);
 
     QString progressText;
+    QString footerMeanwhile;
     connect(&ds, &ClientDataSet::rowsArriving, this, [&] {
+        footerMeanwhile = grid.footerText(0);
         auto* progress = grid.findChild<QProgressDialog*>(QStringLiteral("arrivalProgress"));
         if (!progress || !progressText.isEmpty())
             return;
@@ -414,6 +417,8 @@ void TestDataGrid::largeResultCanBeStopped()
     const int kept = ds.RecordCount();
     QVERIFY(kept > 0 && kept < 1000000);
     QCOMPARE(grid.model()->rowCount(), kept);
+    QCOMPARE(footerMeanwhile, QStringLiteral("…")); // no count before the last row
+    QCOMPARE(grid.footerText(0), QString::number(kept));
     QVERIFY(grid.incompleteNotice()->isVisible());
     QCOMPARE(grid.incompleteNotice()->text(),
         QStringLiteral("已停止读取：只显示了前 %1 行").arg(QLocale().toString(kept)));
