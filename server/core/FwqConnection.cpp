@@ -73,7 +73,9 @@ void FwqConnection::start()
 
 void FwqConnection::readFrames()
 {
-    if (m_finished)
+    // Never inside a request (a socket wait may report new bytes): they are
+    // read when it has been answered.
+    if (m_finished || m_handling)
         return;
     m_reader.append(m_socket->readAll());
     QCborMap message;
@@ -190,6 +192,9 @@ bool FwqConnection::nextMessage(QCborMap* message)
         *message = *std::exchange(m_readAhead, std::nullopt);
         return true;
     }
+    // Bytes that came while the last request ran are in the socket's buffer.
+    if (m_socket->bytesAvailable() > 0)
+        m_reader.append(m_socket->readAll());
     return m_reader.next(message);
 }
 
