@@ -217,11 +217,6 @@ QString excelSheetName(const QString& title)
     return name;
 }
 
-bool writeGridXlsx(const DataGrid* grid, const QString& title, const QString& path, QString* error)
-{
-    return writeGridXlsx(grid, title, path, error, {});
-}
-
 bool writeGridXlsx(const DataGrid* grid, const QString& title, const QString& path, QString* error,
     const std::function<bool(int written, int total)>& progress)
 {

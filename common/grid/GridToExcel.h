@@ -25,13 +25,11 @@ QString askExportPath(QWidget* owner, const QString& caption, const QString& tit
 // Writes the workbook to path without opening it: one sheet named after the
 // title, the visible columns' titles in the first row, then one row per data-set
 // row as the grid shows it (numbers as numbers in the column's format). False
-// with a message in *error when the file could not be written.
-bool writeGridXlsx(const DataGrid* grid, const QString& title, const QString& path, QString* error);
-
-// The same, telling `progress` the rows written so far now and then; when it
-// returns false the export stops, the file is removed and *error says so.
+// with a message in *error when the file could not be written. `progress`, when
+// given, hears the rows written so far now and then; when it returns false the
+// export stops, the file is removed and *error says so.
 bool writeGridXlsx(const DataGrid* grid, const QString& title, const QString& path, QString* error,
-    const std::function<bool(int written, int total)>& progress);
+    const std::function<bool(int written, int total)>& progress = {});
 
 // A title made a valid worksheet name: at most 31 characters, none of []:*?/\.
 QString excelSheetName(const QString& title);

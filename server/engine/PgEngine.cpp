@@ -774,7 +774,7 @@ bool PgEngine::run(const QString& jetSql, bool wantRows, RowSet* result, RowSetE
     QList<jet::Token> tokens = jet::tokenize(sql);
     if (const QString refused = refusal(tokens, wantRows); !refused.isEmpty())
         return fail(refused);
-    const bool readsOnly = readsOnlyRows(tokens);
+    const bool readsOnly = wantRows && readsOnlyRows(tokens); // may end early when asked
     if (m_guarded)
         sql = withoutPasswords(std::move(tokens), sql);
     if (beforeSteps && !beforeSteps())
