@@ -55,9 +55,9 @@ public:
     bool closedByServer()
     {
         while (socket.state() == QAbstractSocket::ConnectedState) {
+            socket.readAll();
             if (!socket.waitForReadyRead(5000) && socket.state() == QAbstractSocket::ConnectedState)
                 return false;
-            socket.readAll();
         }
         return true;
     }

@@ -167,8 +167,18 @@ void TestServerLimits::unreadAnswersDropTheClient()
     for (int id = 2; id < 200; ++id)
         burst += qxd::protocol::encodeFrame(
             request("open", { { "id", id }, { "provider", kComm }, { "sql", bigValue } }));
+    // The socket stops taking bytes once 64 KB wait in it, so the answers
+    // pile up on the server however fast or slow the backend makes them.
+    greedy.socket.setReadBufferSize(64 * 1024);
+    // The server reports from its connection's thread; the flag is set on this one.
+    bool dropped = false;
+    QObject receiver;
+    connect(m_server.state(), &qxd::ServerState::error, &receiver, [&dropped](const QString& text) {
+        dropped = dropped || text.contains(QStringLiteral("不读取回答"));
+    });
     greedy.send(burst);
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(dropped, 30000);
+    greedy.socket.setReadBufferSize(0);
     QVERIFY(greedy.closedByServer());
 
     RemoteConnection polite;
