@@ -8,6 +8,8 @@
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
 
+#include <QScopeGuard>
+
 const QStringList& customerColumns()
 {
     static const QStringList columns = { QStringLiteral("N_ID"), QStringLiteral("D_R_DATE"),
@@ -87,21 +89,30 @@ void connectOrDie(qxd::RemoteConnection& client, quint16 port)
 bool saveCustomer(qxd::RemoteConnection& client, int n, QString* error)
 {
     QCborValue number;
+    // As the forms save (RunInTransaction, WriteLog): the statements wait and
+    // go with the commit, in one batch.
+    const auto endHolding = qScopeGuard([&] { client.endHeldWrites(); });
     const auto fail = [&] {
         *error = client.errorString();
+        client.endHeldWrites();
         client.call(QStringLiteral("Sting"), { QStringLiteral("RollbackTrans") });
         return false;
     };
-    if (!client.call(QStringLiteral("NextBillNo"), { QStringLiteral("T_KH_INFO"), 1, QString() }, &number)
-        || !client.call(QStringLiteral("Sting"), { QStringLiteral("BeginTrans") }))
+    if (!client.call(QStringLiteral("NextBillNo"), { QStringLiteral("T_KH_INFO"), 1, QString() }, &number))
+        return fail();
+    client.holdWrites();
+    if (!client.call(QStringLiteral("Sting"), { QStringLiteral("BeginTrans") }))
         return fail();
     const QString id = QStringLiteral("KH") + number.toString();
     const QString log
         = QStringLiteral("insert into LogFile(Time_CZ, Table_CZ, Person, Ting, Computer, Remark)values("
-                         "'2024-03-15 10:00:00','客户管理','admin','新增','BENCH',%1)")
+                         "now(),'客户管理','admin','新增','BENCH',%1)")
               .arg(qxd::sqlQuote(QStringLiteral("新增客户：") + id));
-    if (!client.exec(kComm, customerInsert(id, n)) || !client.exec(kLog, log)
-        || !client.call(QStringLiteral("Sting"), { QStringLiteral("CommitTrans") }))
+    QCborValue committed;
+    if (!client.exec(kComm, customerInsert(id, n)))
+        return fail();
+    client.execOptional(kLog, log);
+    if (!client.call(QStringLiteral("Sting"), { QStringLiteral("CommitTrans") }, &committed))
         return fail();
     return true;
 }

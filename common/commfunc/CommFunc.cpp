@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <filesystem>
@@ -66,25 +67,44 @@ void WriteLog(const QString& subsystem, const QString& remark, const QString& ev
     try {
         if (!frmDataModule)
             return;
-        const QString time = ServerNow();
-        ExecSQLText(*frmDataModule->ClientDataSetLogFile,
-            QStringLiteral("insert into LogFile(Time_CZ, Table_CZ, Person, Ting, Computer, Remark)values(")
-                + sqlQuote(time) + u',' + sqlQuote(subsystem) + u',' + sqlQuote(LoginUserName) + u','
-                + sqlQuote(event) + u',' + sqlQuote(LocalComputerName) + u',' + sqlQuote(remark) + u')');
+        // The server's clock through now(): no round trip of its own, and
+        // inside a transaction the row goes with the commit.
+        frmDataModule->connection()->execOptional(frmDataModule->ClientDataSetLogFile->providerName(),
+            QStringLiteral(
+                "insert into LogFile(Time_CZ, Table_CZ, Person, Ting, Computer, Remark)values(now(),")
+                + sqlQuote(subsystem) + u',' + sqlQuote(LoginUserName) + u',' + sqlQuote(event) + u','
+                + sqlQuote(LocalComputerName) + u',' + sqlQuote(remark) + u')');
     } catch (...) {
         // The log is never worth failing the operation it records.
     }
 }
 
-void RunInTransaction(const std::function<void()>& work, const QString& stingMethod)
+void RunInTransaction(const std::function<void()>& work, const QString& stingMethod, TransactionWrites writes)
 {
+    DataConnection* connection = frmDataModule->connection();
+    const bool held = writes == TransactionWrites::Held;
     const auto sting
         = [&](const char* step) { frmDataModule->callServer(stingMethod, { QLatin1String(step) }); };
+    if (held)
+        connection->holdWrites();
+    const auto endHolding = qScopeGuard([&] {
+        if (held)
+            connection->endHeldWrites();
+    });
     try {
-        sting("BeginTrans");
+        if (held) {
+            // Needs no answer: it goes with the transaction's first batch.
+            if (!connection->call(stingMethod, { QStringLiteral("BeginTrans") }))
+                throw DataError(connection->errorString());
+        } else {
+            sting("BeginTrans");
+        }
         work();
         sting("CommitTrans");
     } catch (const DataError&) {
+        // What was held and not sent is dropped; the rollback undoes the rest.
+        if (held)
+            connection->endHeldWrites();
         try {
             sting("RollbackTrans");
         } catch (const DataError&) {

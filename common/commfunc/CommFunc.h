@@ -40,8 +40,14 @@ void WriteLog(const QString& subsystem, const QString& remark, const QString& ev
 // "StingBaseZT" for the base database). A DataError from the work or the commit
 // rolls the transaction back and is thrown on. Log rows written meanwhile stay:
 // the log is another database.
-void RunInTransaction(
-    const std::function<void()>& work, const QString& stingMethod = QStringLiteral("Sting"));
+// Writes == Held: its statements reach the server with the commit or with
+// the first read that needs them, in one batch (a save costs one round trip
+// and holds the database's write lock only while the server runs it); an
+// error then surfaces at that point. AtOnce: each statement runs when called
+// (an import that reports the failed line as it goes).
+enum class TransactionWrites { Held, AtOnce };
+void RunInTransaction(const std::function<void()>& work, const QString& stingMethod = QStringLiteral("Sting"),
+    TransactionWrites writes = TransactionWrites::Held);
 
 // Writes the log row of a change (remark, event) inside its transaction:
 // the client's operation log, or a plug-in's own (the manufacturing T_LOG_M).

@@ -42,6 +42,20 @@ public:
     // A method of the server object ("Sting", "GetTime", "NextBillNo", ...).
     virtual bool call(const QString& method, const QCborArray& args = {}, QCborValue* result = nullptr) = 0;
     virtual QString errorString() const = 0;
+
+    // Inside a transaction: from holdWrites() on, a statement without rows
+    // (exec without `affected`) and a call without `result` may wait and go
+    // to the server together with the next request that needs an answer, in
+    // one batch that stops at its first failure, so that a transaction's
+    // writes cost one round trip. A held write that fails fails that request
+    // and every later one until endHeldWrites(), which also forgets what was
+    // not sent (the transaction is then rolled back). A connection that runs
+    // everything at once ignores both.
+    virtual void holdWrites() { }
+    virtual void endHeldWrites() { }
+    // A statement whose failure is not worth failing the work around it (a
+    // log row): held like the others, and its failure is dropped.
+    virtual void execOptional(const QString& provider, const QString& sql) { exec(provider, sql); }
     // True once the connection is broken for good (never for a local database).
     virtual bool connectionLost() const { return false; }
 };

@@ -19,10 +19,20 @@
 //   stop      {id, op:"stop"} while the large result `id` arrives: no answer of
 //             its own; a reading statement ends early and its last part says
 //             stopped:true (a stop for a result that has ended is ignored)
+//   batch     {id, op:"batch", steps:[{op:"exec",...} | {op:"call",...}, ...]}
+//             runs the steps in order and stops at the first failure (a step
+//             with optional:true may fail and the rest still run)
+//                                                     -> {id, ok:true, results:[{ok, affected | result},
+//                                                     ...]}
+//                                                      | {id, ok:false, error, step:<index of the failed
+//                                                      step>}
 //   any failure                                       -> {id, ok:false, error:"<server's message>"}
 namespace qxd::protocol {
 
-constexpr int kVersion = 3; // 2: login on the server, results in parts; 3: a result can be stopped
+constexpr int kVersion
+    = 4; // 2: login on the server, results in parts; 3: a result can be stopped; 4: batches
+// Most steps one batch may carry.
+constexpr int kMaxBatchSteps = 1000;
 inline QString programId()
 {
     return QStringLiteral("QXD_ZIDE_Ser.ZIDE_FWQ");

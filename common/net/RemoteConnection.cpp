@@ -107,9 +107,91 @@ bool RemoteConnection::waitForFrame(const std::function<bool()>& take)
     }
 }
 
+namespace {
+// An "open" or "exec" request: the statement and the provider that runs it.
+QCborMap statementMessage(const QString& op, const QString& provider, const QString& sql)
+{
+    QCborMap message;
+    message.insert(QStringLiteral("op"), op);
+    message.insert(QStringLiteral("provider"), provider);
+    message.insert(QStringLiteral("sql"), sql);
+    return message;
+}
+} // namespace
+
 bool RemoteConnection::request(QCborMap message, QCborMap* response)
 {
     m_error.clear();
+    if (!m_heldFailure.isEmpty()) {
+        m_error = m_heldFailure;
+        return false;
+    }
+    if (m_held.isEmpty())
+        return exchange(std::move(message), response);
+    // The held writes go first; a request that returns no rows rides along.
+    const QString op = message.value(QStringLiteral("op")).toString();
+    if (op == QLatin1String("exec") || op == QLatin1String("call"))
+        return sendHeld(&message, response);
+    return sendHeld(nullptr, nullptr) && exchange(std::move(message), response);
+}
+
+void RemoteConnection::hold(QCborMap step)
+{
+    m_heldBytes += step.value(QStringLiteral("sql")).toString().size() * 3 + 64;
+    m_held.append(std::move(step));
+    // A long transaction goes in batches the server accepts.
+    if (m_held.size() >= protocol::kMaxBatchSteps || m_heldBytes > protocol::kMaxRequestFrame / 4)
+        sendHeld(nullptr, nullptr);
+}
+
+bool RemoteConnection::sendHeld(const QCborMap* joined, QCborMap* joinedAnswer)
+{
+    QCborArray steps = std::exchange(m_held, {});
+    m_heldBytes = 0;
+    const qsizetype heldCount = steps.size();
+    if (joined)
+        steps.append(*joined);
+    QCborMap batch;
+    batch.insert(QStringLiteral("op"), QStringLiteral("batch"));
+    batch.insert(QStringLiteral("steps"), steps);
+    QCborMap answer;
+    if (!exchange(std::move(batch), &answer)) {
+        // A held write failed (or the batch could not go): every later
+        // request of this transaction fails with it, the commit included.
+        const QCborValue step = answer.value(QStringLiteral("step"));
+        if (!joined || !step.isInteger() || step.toInteger() < heldCount)
+            m_heldFailure = m_error;
+        return false;
+    }
+    const QCborArray results = answer.value(QStringLiteral("results")).toArray();
+    if (results.size() != steps.size())
+        return failLost(QStringLiteral("应答与请求不符"));
+    if (joined)
+        *joinedAnswer = results.last().toMap();
+    return true;
+}
+
+void RemoteConnection::endHeldWrites()
+{
+    m_holding = false;
+    m_held = {};
+    m_heldBytes = 0;
+    m_heldFailure.clear();
+}
+
+void RemoteConnection::execOptional(const QString& provider, const QString& sql)
+{
+    if (m_holding && m_heldFailure.isEmpty()) {
+        QCborMap step = statementMessage(QStringLiteral("exec"), provider, sql);
+        step.insert(QStringLiteral("optional"), true);
+        hold(std::move(step));
+        return;
+    }
+    exec(provider, sql);
+}
+
+bool RemoteConnection::exchange(QCborMap message, QCborMap* response)
+{
     if (m_lost)
         return failLost(QStringLiteral("连接已断开"));
     if (m_receivingParts) {
@@ -200,15 +282,6 @@ bool readPart(const QByteArray& bytes, PartMessage& part)
     return reader.atEnd();
 }
 
-// An "open" or "exec" request: the statement and the provider that runs it.
-QCborMap statementMessage(const QString& op, const QString& provider, const QString& sql)
-{
-    QCborMap message;
-    message.insert(QStringLiteral("op"), op);
-    message.insert(QStringLiteral("provider"), provider);
-    message.insert(QStringLiteral("sql"), sql);
-    return message;
-}
 } // namespace
 
 bool RemoteConnection::open(const QString& provider, const QString& sql, RowSet& rows)
@@ -297,6 +370,10 @@ bool RemoteConnection::openStore(const QString& provider, const QString& sql, Ro
 
 bool RemoteConnection::exec(const QString& provider, const QString& sql, qint64* affected)
 {
+    if (m_holding && !affected && m_heldFailure.isEmpty()) {
+        hold(statementMessage(QStringLiteral("exec"), provider, sql));
+        return true;
+    }
     QCborMap response;
     if (!request(statementMessage(QStringLiteral("exec"), provider, sql), &response))
         return false;
@@ -311,6 +388,10 @@ bool RemoteConnection::call(const QString& method, const QCborArray& args, QCbor
     message.insert(QStringLiteral("op"), QStringLiteral("call"));
     message.insert(QStringLiteral("method"), method);
     message.insert(QStringLiteral("args"), args);
+    if (m_holding && !result && m_heldFailure.isEmpty()) {
+        hold(std::move(message));
+        return true;
+    }
     QCborMap response;
     if (!request(message, &response))
         return false;

@@ -39,6 +39,10 @@ public:
 
     QString errorString() const override { return m_error; }
 
+    void holdWrites() override { m_holding = true; }
+    void endHeldWrites() override;
+    void execOptional(const QString& provider, const QString& sql) override;
+
     // Longest silence of the server within one answer before the connection is
     // taken as lost.
     void setReplyTimeout(int ms) { m_replyTimeoutMs = ms; }
@@ -49,6 +53,10 @@ Q_SIGNALS:
 
 private:
     bool request(QCborMap message, QCborMap* response);
+    bool exchange(QCborMap message, QCborMap* response); // one request, one answer
+    void hold(QCborMap step);
+    // Sends the held writes, with `joined` as the last step when given.
+    bool sendHeld(const QCborMap* joined, QCborMap* joinedAnswer);
     bool readMessage(QCborMap* message);
     bool readBytes(QByteArray* payload); // a message's CBOR bytes as they came
     bool waitForFrame(const std::function<bool()>& take);
@@ -65,6 +73,12 @@ private:
     // A large result is arriving: a call made meanwhile (from an event handled
     // while its progress shows) is refused instead of mixing into its parts.
     bool m_receivingParts = false;
+    // Writes held back inside a transaction (holdWrites()), their size, and
+    // the failure of one that was sent, which every later request reports.
+    bool m_holding = false;
+    QCborArray m_held;
+    qsizetype m_heldBytes = 0;
+    QString m_heldFailure;
 };
 
 } // namespace qxd

@@ -91,22 +91,24 @@ bool storeImport(const ImportPlan& plan, const std::function<bool(int, int)>& pr
     bool cancelled = false;
     const int total = int(plan.rows.size());
     try {
-        RunInTransaction([&] {
-            for (int i = 0; i < total; ++i) {
-                if (progress && !progress(i, total)) {
-                    cancelled = true;
-                    throw DataError(QStringLiteral("导入已取消"));
+        RunInTransaction(
+            [&] {
+                for (int i = 0; i < total; ++i) {
+                    if (progress && !progress(i, total)) {
+                        cancelled = true;
+                        throw DataError(QStringLiteral("导入已取消"));
+                    }
+                    const ImportRow& r = plan.rows[i];
+                    try {
+                        plan.storeRow(r);
+                    } catch (const DataError& error) {
+                        throw DataError(QStringLiteral("第 %1 行：%2").arg(r.sheetRow).arg(error.message()));
+                    }
                 }
-                const ImportRow& r = plan.rows[i];
-                try {
-                    plan.storeRow(r);
-                } catch (const DataError& error) {
-                    throw DataError(QStringLiteral("第 %1 行：%2").arg(r.sheetRow).arg(error.message()));
-                }
-            }
-            if (progress)
-                progress(total, total);
-        });
+                if (progress)
+                    progress(total, total);
+            },
+            QStringLiteral("Sting"), TransactionWrites::AtOnce);
     } catch (const DataError&) {
         if (cancelled)
             return false;

@@ -328,7 +328,48 @@ QCborMap TKHGL_FWQ::handle(const QCborMap& request)
         response.insert(QStringLiteral("result"), result);
         return response;
     }
+    if (op == QLatin1String("batch"))
+        return handleBatch(id, request.value(QStringLiteral("steps")));
     return protocol::errorResponse(id, QStringLiteral("未知的请求类型“%1”").arg(op));
+}
+
+QCborMap TKHGL_FWQ::handleBatch(qint64 id, const QCborValue& steps)
+{
+    if (!steps.isArray() || steps.toArray().isEmpty())
+        return protocol::errorResponse(id, QStringLiteral("批量请求缺少步骤"));
+    const QCborArray list = steps.toArray();
+    if (list.size() > protocol::kMaxBatchSteps)
+        return protocol::errorResponse(id,
+            QStringLiteral("批量请求有 %1 个步骤，超过了 %2 个的上限")
+                .arg(list.size())
+                .arg(protocol::kMaxBatchSteps));
+    QCborArray results;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        QCborMap step = list.at(i).toMap();
+        const QString op = step.value(QStringLiteral("op")).toString();
+        QCborMap answer;
+        // Only statements without rows and calls: a batch never sends parts.
+        if (op != QLatin1String("exec") && op != QLatin1String("call"))
+            answer = protocol::errorResponse(id, QStringLiteral("批量请求的步骤只能是语句或方法调用"));
+        else {
+            step.insert(QStringLiteral("id"), id);
+            answer = handle(step);
+        }
+        answer.remove(QStringLiteral("id"));
+        if (!answer.value(QStringLiteral("ok")).toBool()
+            && !step.value(QStringLiteral("optional")).toBool()) {
+            QCborMap failure = protocol::errorResponse(id, answer.value(QStringLiteral("error")).toString());
+            failure.insert(QStringLiteral("step"), i);
+            return failure;
+        }
+        results.append(answer);
+    }
+    m_error.clear();
+    QCborMap response;
+    response.insert(QStringLiteral("id"), id);
+    response.insert(QStringLiteral("ok"), true);
+    response.insert(QStringLiteral("results"), results);
+    return response;
 }
 
 bool TKHGL_FWQ::runOnProvider(const QString& provider, const QString& sql, bool wantRows, QByteArray* rows,

@@ -54,6 +54,8 @@ private:
     struct Method;
     static const QList<Method>& methods();
 
+    // Statements and calls in order, up to the first failure that is not optional.
+    QCborMap handleBatch(qint64 id, const QCborValue& steps);
     bool runOnProvider(const QString& provider, const QString& sql, bool wantRows, QByteArray* rows,
         qint64* affected, JetDatabase::ResultParts* parts); // rows: the wire form
     bool call(const QString& name, const QCborArray& args, QCborValue* result);

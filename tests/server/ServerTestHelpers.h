@@ -75,6 +75,23 @@ inline QCborMap request(const char* op, std::initializer_list<std::pair<const ch
     return message;
 }
 
+// The admin's login to account set 1 as a raw request.
+inline QCborMap loginRequest(qint64 id)
+{
+    return request(
+        "call", { { "id", id }, { "method", "Login" }, { "args", QCborArray { "1", "admin", "530726" } } });
+}
+
+// The hello and the admin's login (request id 1), both answered ok.
+inline bool logIn(RawClient& client)
+{
+    client.send(protocol::helloMessage());
+    client.send(loginRequest(1));
+    QCborMap answer;
+    return client.read(&answer) && answer.value(QStringLiteral("ok")).toBool() && client.read(&answer)
+        && answer.value(QStringLiteral("ok")).toBool();
+}
+
 } // namespace qxd::test
 
 // A step that must succeed; on failure the test shows the server's message.

@@ -15,6 +15,8 @@ using qxd::RemoteConnection;
 using qxd::RowSet;
 using qxd::test::connectClient;
 using qxd::test::countOf;
+using qxd::test::logIn;
+using qxd::test::loginRequest;
 using qxd::test::RawClient;
 using qxd::test::request;
 
@@ -28,11 +30,6 @@ QByteArray frameHeader(quint32 size)
     return header;
 }
 
-QCborMap loginRequest(qint64 id)
-{
-    return request(
-        "call", { { "id", id }, { "method", "Login" }, { "args", QCborArray { "1", "admin", "530726" } } });
-}
 } // namespace
 
 class TestServerLimits : public QObject {
@@ -153,13 +150,7 @@ void TestServerLimits::unreadAnswersDropTheClient()
     setLimits([](qxd::ConnectionLimits& limits) { limits.queueMegabytes = 4; });
     RawClient greedy;
     QVERIFY(greedy.connectTo(m_server));
-    greedy.send(qxd::protocol::helloMessage());
-    greedy.send(loginRequest(1));
-    QCborMap answer;
-    QVERIFY(greedy.read(&answer)); // the hello's answer
-    QVERIFY(greedy.read(&answer));
-    QVERIFY2(answer.value(QStringLiteral("ok")).toBool(),
-        qPrintable(answer.value(QStringLiteral("error")).toString()));
+    QVERIFY(logIn(greedy));
     // Requests whose 1 MB answers are never read.
     const QString bigValue = qxd::test::onPostgres() ? QStringLiteral("select repeat('x', 1000000) as b")
                                                      : QStringLiteral("select zeroblob(1000000) as b");
@@ -304,12 +295,8 @@ void TestServerLimits::clientGoneHalfwayThroughAResult()
 {
     RawClient reader;
     QVERIFY(reader.connectTo(m_server));
-    reader.send(qxd::protocol::helloMessage());
-    reader.send(loginRequest(1));
+    QVERIFY(logIn(reader));
     QCborMap answer;
-    QVERIFY(reader.read(&answer));
-    QVERIFY(reader.read(&answer));
-    QVERIFY(answer.value(QStringLiteral("ok")).toBool());
     const QString padded = qxd::test::onPostgres() ? QStringLiteral("lpad(x::text, 100, '0')")
                                                    : QStringLiteral("printf('%0100d', x)");
     reader.send(request("open",
@@ -411,12 +398,8 @@ void TestServerLimits::stopOnTheWireAnswersNothingAndKeepsTheOrder()
 {
     RawClient raw;
     QVERIFY(raw.connectTo(m_server));
-    raw.send(qxd::protocol::helloMessage());
-    raw.send(loginRequest(1));
+    QVERIFY(logIn(raw));
     QCborMap answer;
-    QVERIFY(raw.read(&answer));
-    QVERIFY(raw.read(&answer));
-    QVERIFY(answer.value(QStringLiteral("ok")).toBool());
     raw.send(request("open", { { "id", 2 }, { "provider", kComm }, { "sql", countingRows() } }));
     QVERIFY(raw.read(&answer));
     QVERIFY(answer.value(QStringLiteral("more")).toBool());
