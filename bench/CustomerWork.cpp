@@ -8,8 +8,6 @@
 #include "server/engine/DataFolder.h"
 #include "server/engine/JetDatabase.h"
 
-#include <QScopeGuard>
-
 const QStringList& customerColumns()
 {
     static const QStringList columns = { QStringLiteral("N_ID"), QStringLiteral("D_R_DATE"),
@@ -91,7 +89,6 @@ bool saveCustomer(qxd::RemoteConnection& client, int n, QString* error)
     QCborValue number;
     // As the forms save (RunInTransaction, WriteLog): the statements wait and
     // go with the commit, in one batch.
-    const auto endHolding = qScopeGuard([&] { client.endHeldWrites(); });
     const auto fail = [&] {
         *error = client.errorString();
         client.endHeldWrites();
@@ -114,5 +111,6 @@ bool saveCustomer(qxd::RemoteConnection& client, int n, QString* error)
     client.execOptional(kLog, log);
     if (!client.call(QStringLiteral("Sting"), { QStringLiteral("CommitTrans") }, &committed))
         return fail();
+    client.endHeldWrites();
     return true;
 }

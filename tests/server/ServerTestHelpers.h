@@ -27,6 +27,15 @@ inline qint64 countOf(RemoteConnection& client, const QString& provider, const Q
     return rows.rows.first().first().toLongLong();
 }
 
+// A transaction word ("BeginTrans", "CommitTrans", "RollbackTrans") of the
+// account set. Without `wantAnswer` a connection that holds writes keeps it
+// back with them.
+inline bool sting(RemoteConnection& client, const char* word, bool wantAnswer = true)
+{
+    QCborValue answer;
+    return client.call(QStringLiteral("Sting"), { QLatin1String(word) }, wantAnswer ? &answer : nullptr);
+}
+
 // A client that speaks the frames by hand, to send what RemoteConnection never would.
 class RawClient {
 public:

@@ -10,6 +10,7 @@ using qxd::RemoteConnection;
 using qxd::test::connectClient;
 using qxd::test::countOf;
 using qxd::test::RawClient;
+using qxd::test::sting;
 
 namespace {
 const QString kComm = QStringLiteral("DataSetProvider1");
@@ -26,10 +27,11 @@ qint64 countersNamed(RemoteConnection& client, const QString& like)
         client, kComm, QStringLiteral("select count(*) from DH where tableName like '%1'").arg(like));
 }
 
-bool sting(RemoteConnection& client, const char* word, bool wantAnswer = true)
+// Holds the writes from now on and begins a transaction, which is held too.
+bool beginHeld(RemoteConnection& client)
 {
-    QCborValue answer;
-    return client.call(QStringLiteral("Sting"), { QLatin1String(word) }, wantAnswer ? &answer : nullptr);
+    client.holdWrites();
+    return sting(client, "BeginTrans", false);
 }
 } // namespace
 
@@ -58,8 +60,7 @@ void TestServerBatches::heldWritesGoWithTheCommit()
     RemoteConnection client, other;
     QXD_VERIFY_OK(connectClient(m_server, client), client);
     QXD_VERIFY_OK(connectClient(m_server, other), other);
-    client.holdWrites();
-    QVERIFY(sting(client, "BeginTrans", false));
+    QVERIFY(beginHeld(client));
     QVERIFY(client.exec(kComm, insertCounter(QStringLiteral("held-a"))));
     QVERIFY(client.exec(kComm, insertCounter(QStringLiteral("held-b"))));
     // Nothing has reached the server yet: another workstation can write at once.
@@ -77,8 +78,7 @@ void TestServerBatches::failedHeldWriteFailsTheCommitUntilRolledBack()
 {
     RemoteConnection client;
     QXD_VERIFY_OK(connectClient(m_server, client), client);
-    client.holdWrites();
-    QVERIFY(sting(client, "BeginTrans", false));
+    QVERIFY(beginHeld(client));
     QVERIFY(client.exec(kComm, insertCounter(QStringLiteral("fail-a"))));
     QVERIFY(client.exec(kComm, QStringLiteral("insert into NoSuchTable(x) values(1)")));
     QVERIFY(client.exec(kComm, insertCounter(QStringLiteral("fail-b"))));
@@ -103,8 +103,7 @@ void TestServerBatches::readInsideTheTransactionSeesTheHeldWrites()
 {
     RemoteConnection client;
     QXD_VERIFY_OK(connectClient(m_server, client), client);
-    client.holdWrites();
-    QVERIFY(sting(client, "BeginTrans", false));
+    QVERIFY(beginHeld(client));
     QVERIFY(client.exec(kComm, insertCounter(QStringLiteral("read-a"))));
     QCOMPARE(countersNamed(client, QStringLiteral("read-_")), 1);
     // Many writes go in several batches of the size the server accepts.
@@ -122,8 +121,7 @@ void TestServerBatches::optionalStepMayFail()
     QXD_VERIFY_OK(connectClient(m_server, client), client);
     const qint64 logRows = countOf(client, kLog, QStringLiteral("select count(*) from LogFile"));
     QVERIFY(logRows >= 0);
-    client.holdWrites();
-    QVERIFY(sting(client, "BeginTrans", false));
+    QVERIFY(beginHeld(client));
     QVERIFY(client.exec(kComm, insertCounter(QStringLiteral("opt-a"))));
     client.execOptional(kLog, QStringLiteral("insert into NoSuchLog(x) values(1)"));
     client.execOptional(kLog,

@@ -19,6 +19,7 @@ using qxd::test::logIn;
 using qxd::test::loginRequest;
 using qxd::test::RawClient;
 using qxd::test::request;
+using qxd::test::sting;
 
 namespace {
 const QString kComm = QStringLiteral("DataSetProvider1");
@@ -340,11 +341,8 @@ void TestServerLimits::stoppedResultKeepsTheRowsThatCame()
     QFETCH(bool, inTransaction);
     RemoteConnection client;
     QXD_VERIFY_OK(connectClient(m_server, client), client);
-    const auto sting = [&](const char* word) {
-        return client.call(QStringLiteral("Sting"), { QString::fromLatin1(word) });
-    };
     if (inTransaction) {
-        QXD_VERIFY_OK(sting("BeginTrans"), client);
+        QXD_VERIFY_OK(sting(client, "BeginTrans"), client);
         QXD_VERIFY_OK(
             client.exec(kComm, QStringLiteral("insert into DH(tableName, dh) values('before stop', '1')")),
             client);
@@ -377,7 +375,7 @@ void TestServerLimits::stoppedResultKeepsTheRowsThatCame()
         QXD_VERIFY_OK(
             client.exec(kComm, QStringLiteral("insert into DH(tableName, dh) values('after stop', '1')")),
             client);
-        QXD_VERIFY_OK(sting("CommitTrans"), client);
+        QXD_VERIFY_OK(sting(client, "CommitTrans"), client);
         QCOMPARE(
             countOf(client, kComm,
                 QStringLiteral("select count(*) from DH where tableName in ('before stop', 'after stop')")),
