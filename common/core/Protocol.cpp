@@ -5,6 +5,8 @@
 #include <QCborValue>
 #include <QtEndian>
 
+#include <cstring>
+
 namespace qxd::protocol {
 
 QByteArray encodeFrame(const QCborMap& message)
@@ -50,6 +52,16 @@ qint64 FrameReader::frontFrameSize()
         return -1;
     }
     return bufferedBytes() < 4 + size ? -1 : size;
+}
+
+qint64 FrameReader::takeIncompleteFrame(char* dst)
+{
+    const qint64 held = bufferedBytes() - 4;
+    Q_ASSERT(held >= 0 && held < pendingFrameSize());
+    memcpy(dst, m_buffer.constData() + m_read + 4, size_t(held));
+    m_buffer.clear();
+    m_read = 0;
+    return held;
 }
 
 bool FrameReader::nextBytes(QByteArray* payload)

@@ -67,6 +67,10 @@ public:
     bool hasError() const { return !m_error.isEmpty(); }
     QString errorString() const { return m_error; }
     qint64 bufferedBytes() const { return m_buffer.size() - m_read; }
+    // For a frame read on elsewhere (straight into its own bytes): moves what
+    // has come of the frame in front, after its length, to dst and empties the
+    // reader. Only while that frame is incomplete, so all that is held is its.
+    qint64 takeIncompleteFrame(char* dst);
     // Length of the frame being received (0 before its header has arrived).
     qint64 pendingFrameSize() const;
 

@@ -5,6 +5,12 @@
 #include <QScopeGuard>
 #include <QTcpSocket>
 
+#include <cerrno>
+#include <cstring>
+
+#include <poll.h>
+#include <sys/socket.h>
+
 namespace qxd {
 
 RemoteConnection::RemoteConnection(QObject* parent)
@@ -85,7 +91,44 @@ bool RemoteConnection::readMessage(QCborMap* message)
 
 bool RemoteConnection::readBytes(QByteArray* payload)
 {
-    return waitForFrame([&] { return m_reader.nextBytes(payload); });
+    // The length first; a frame that is all here already is cut out of the reader.
+    if (!waitForFrame([&] { return m_reader.bufferedBytes() >= 4; }))
+        return false;
+    const qint64 size = m_reader.pendingFrameSize();
+    if (size > protocol::kMaxResponseFrame)
+        return failLost(QStringLiteral("frame of %1 bytes exceeds the limit of %2")
+                            .arg(size)
+                            .arg(protocol::kMaxResponseFrame));
+    if (m_reader.bufferedBytes() - 4 >= size)
+        return m_reader.nextBytes(payload);
+    // The rest goes from the socket straight into the frame's own bytes: a
+    // large result's part is copied once, not through Qt's buffer and the
+    // reader's.
+    QByteArray bytes(size, Qt::Uninitialized);
+    qint64 filled = m_reader.takeIncompleteFrame(bytes.data());
+    filled += qMax<qint64>(0, m_socket->read(bytes.data() + filled, size - filled));
+    const int descriptor = int(m_socket->socketDescriptor());
+    while (filled < size) {
+        const ssize_t got = ::recv(descriptor, bytes.data() + filled, size_t(size - filled), MSG_DONTWAIT);
+        if (got > 0) {
+            filled += got;
+            continue;
+        }
+        if (got == 0)
+            return failLost(QStringLiteral("服务器关闭了连接"));
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return failLost(QString::fromLocal8Bit(strerror(errno)));
+        pollfd waitFor { descriptor, POLLIN, 0 };
+        const int ready = ::poll(&waitFor, 1, m_replyTimeoutMs);
+        if (ready == 0)
+            return failLost(QStringLiteral("服务器在 %1 秒内没有应答").arg(m_replyTimeoutMs / 1000));
+        if (ready < 0 && errno != EINTR)
+            return failLost(QString::fromLocal8Bit(strerror(errno)));
+    }
+    *payload = std::move(bytes);
+    return true;
 }
 
 bool RemoteConnection::waitForFrame(const std::function<bool()>& take)

@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -42,6 +43,13 @@ struct SqliteEngine::WriteGate {
     std::mutex mutex;
     std::condition_variable released;
     quint64 releases = 0; // announced ends of write transactions
+    // Group flush: a connection's commit is counted once it is in the WAL; a
+    // flush covers every commit counted before it began, so a connection whose
+    // commit a flush already covered does not flush again, and connections that
+    // come while one flushes wait for it instead of each starting a flush.
+    std::atomic<quint64> written { 0 };
+    std::mutex flushMutex;
+    quint64 flushed = 0; // under flushMutex
 
     static std::shared_ptr<WriteGate> forFile(const QString& path)
     {
@@ -256,14 +264,24 @@ bool SqliteEngine::flushCommits()
     if (!m_unflushed || !m_db || m_deferFlush)
         return true;
     m_unflushed = false;
+    WriteGate& gate = *m_gate;
+    const quint64 mine = gate.written.fetch_add(1) + 1;
+    const std::lock_guard flushing(gate.flushMutex);
+    if (gate.flushed >= mine)
+        return true; // flushed by another connection meanwhile
+    // Every commit counted so far is in the WAL file, which is one file for all
+    // connections: this flush puts them all on disk.
+    const quint64 covered = gate.written.load();
     sqlite3_file* wal = nullptr;
     int rc = sqlite3_file_control(m_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal);
     if (rc == SQLITE_OK && wal && wal->pMethods)
         rc = wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL);
     else if (rc == SQLITE_OK)
         rc = SQLITE_IOERR_FSYNC; // no WAL to flush: never leave a commit unflushed silently
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_OK) {
+        gate.flushed = qMax(gate.flushed, covered);
         return true;
+    }
     return fail(QStringLiteral("数据已提交，但未能写到磁盘上（%1），请检查服务器的磁盘")
                     .arg(QString::fromUtf8(sqlite3_errstr(rc))));
 }
@@ -635,22 +653,25 @@ bool SqliteEngine::runStatement(const QString& jetSql, bool wantRows, RowSet* re
         if (const QString limit = sink.beginRow(); !limit.isEmpty())
             return overLimit(limit);
         // The cells as SQLite holds them; only a RowSet wanted by the server
-        // itself gets values of its own.
+        // itself gets values of its own. Each cell is read through its value
+        // (one column call instead of three; the connection has no mutex of
+        // its own to take and is used by this thread only).
         for (int c = 0; c < columnCount; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
+            sqlite3_value* cell = sqlite3_column_value(stmt, c);
+            switch (sqlite3_value_type(cell)) {
             case SQLITE_INTEGER:
-                sink.appendInteger(sqlite3_column_int64(stmt, c));
+                sink.appendInteger(sqlite3_value_int64(cell));
                 break;
             case SQLITE_FLOAT:
-                sink.appendDouble(sqlite3_column_double(stmt, c));
+                sink.appendDouble(sqlite3_value_double(cell));
                 break;
             case SQLITE_TEXT:
-                sink.appendText(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                    sqlite3_column_bytes(stmt, c));
+                sink.appendText(
+                    reinterpret_cast<const char*>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell));
                 break;
             case SQLITE_BLOB:
                 sink.appendBytes(
-                    static_cast<const char*>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c));
+                    static_cast<const char*>(sqlite3_value_blob(cell)), sqlite3_value_bytes(cell));
                 break;
             default:
                 sink.appendNull();

@@ -8,14 +8,21 @@
 
 #include "tests/support/CountingVfs.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
 
 class TestCommitFlush : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
     void everyCommitIsFlushedBeforeItIsReported();
+    void commitsMadeTogetherShareAFlush();
 
 private:
     QTemporaryDir m_dir;
@@ -67,6 +74,42 @@ void TestCommitFlush::everyCommitIsFlushedBeforeItIsReported()
     QVERIFY(
         other.query(QStringLiteral("select count(*) from DH where tableName in ('a', 'b', 'c', 'd')"), rows));
     QCOMPARE(rows.rows.value(0).value(0).toLongLong(), 3);
+}
+
+// Eight connections commit while the disk is slow: each commit is on disk
+// when its call returns, but a flush covers the commits made before it began,
+// so they do not each wait for a flush of their own.
+void TestCommitFlush::commitsMadeTogetherShareAFlush()
+{
+    const QString path = m_dir.filePath(QStringLiteral("together.db"));
+    QString error;
+    QVERIFY2(qxd::createDatabase(path, { qxd::schemaScript(QStringLiteral("account")) }, {}, &error),
+        qPrintable(error));
+    constexpr int kConnections = 8;
+    std::vector<std::unique_ptr<qxd::JetDatabase>> connections;
+    for (int i = 0; i < kConnections; ++i) {
+        connections.push_back(std::make_unique<qxd::JetDatabase>());
+        QVERIFY2(connections.back()->open(path), qPrintable(connections.back()->errorString()));
+    }
+    qxd::test::countingvfs::flushDelayMs = 200;
+    const auto restore = qScopeGuard([] { qxd::test::countingvfs::flushDelayMs = 0; });
+    const int before = qxd::test::walFlushes(path);
+    std::atomic<int> committed { 0 };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kConnections; ++i)
+        threads.emplace_back([&, i] {
+            if (connections[i]->execute(
+                    QStringLiteral("insert into DH(tableName, dh) values('T%1', '1')").arg(i)))
+                ++committed;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    QCOMPARE(committed.load(), kConnections);
+    const int flushes = qxd::test::walFlushes(path) - before;
+    QVERIFY2(flushes >= 1 && flushes < kConnections, qPrintable(QString::number(flushes)));
+    qxd::RowSet rows;
+    QVERIFY(connections[0]->query(QStringLiteral("select count(*) from DH where tableName like 'T_'"), rows));
+    QCOMPARE(rows.rows.value(0).value(0).toLongLong(), kConnections);
 }
 
 QTEST_GUILESS_MAIN(TestCommitFlush)

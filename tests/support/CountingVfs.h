@@ -6,9 +6,12 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace qxd::test {
 
@@ -16,6 +19,7 @@ namespace countingvfs {
 
 inline std::mutex flushesMutex;
 inline std::map<std::string, int> flushes; // by WAL file name
+inline std::atomic<int> flushDelayMs { 0 }; // a slow disk, for flushes that overlap
 inline sqlite3_vfs* realVfs = nullptr;
 inline sqlite3_vfs countingVfs;
 inline sqlite3_io_methods countingMethods;
@@ -41,6 +45,8 @@ inline int countingSync(sqlite3_file* file, int flags)
         std::lock_guard lock(flushesMutex);
         ++flushes[counting(file)->wal];
     }
+    if (const int delay = flushDelayMs.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     return real(file)->pMethods->xSync(real(file), flags);
 }
 
