@@ -344,26 +344,47 @@ QCborMap TKHGL_FWQ::handleBatch(qint64 id, const QCborValue& steps)
                 .arg(list.size())
                 .arg(protocol::kMaxBatchSteps));
     QCborArray results;
-    for (qsizetype i = 0; i < list.size(); ++i) {
+    // The log rows of a save are written after its other steps: the commit
+    // that usually ends the batch then frees the account set's write lock
+    // without waiting for the log. They are written whatever those steps do,
+    // as they would have been in their place.
+    QList<qsizetype> logRowsAfter;
+    const auto runStep = [&](qsizetype i) {
         QCborMap step = list.at(i).toMap();
         const QString op = step.value(QStringLiteral("op")).toString();
-        QCborMap answer;
         // Only statements without rows and calls: a batch never sends parts.
         if (op != QLatin1String("exec") && op != QLatin1String("call"))
-            answer = protocol::errorResponse(id, QStringLiteral("批量请求的步骤只能是语句或方法调用"));
-        else {
-            step.insert(QStringLiteral("id"), id);
-            answer = handle(step);
-        }
+            return protocol::errorResponse(id, QStringLiteral("批量请求的步骤只能是语句或方法调用"));
+        step.insert(QStringLiteral("id"), id);
+        QCborMap answer = handle(step);
         answer.remove(QStringLiteral("id"));
-        if (!answer.value(QStringLiteral("ok")).toBool()
-            && !step.value(QStringLiteral("optional")).toBool()) {
+        return answer;
+    };
+    const auto writeLogRows = [&] {
+        const QString error = m_error;
+        for (const qsizetype i : std::as_const(logRowsAfter))
+            results[i] = runStep(i);
+        m_error = error;
+    };
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QCborMap step = list.at(i).toMap();
+        const bool optional = step.value(QStringLiteral("optional")).toBool();
+        if (optional && step.value(QStringLiteral("op")).toString() == QLatin1String("exec")
+            && step.value(QStringLiteral("provider")).toString() == kProviderLog) {
+            logRowsAfter.append(i);
+            results.append(QCborMap());
+            continue;
+        }
+        const QCborMap answer = runStep(i);
+        if (!answer.value(QStringLiteral("ok")).toBool() && !optional) {
+            writeLogRows();
             QCborMap failure = protocol::errorResponse(id, answer.value(QStringLiteral("error")).toString());
             failure.insert(QStringLiteral("step"), i);
             return failure;
         }
         results.append(answer);
     }
+    writeLogRows();
     m_error.clear();
     QCborMap response;
     response.insert(QStringLiteral("id"), id);

@@ -3,6 +3,8 @@
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
+#include <QHash>
+
 #include <memory>
 
 namespace qxd::jet {
@@ -68,10 +70,19 @@ void addHanRun(const QString& run, PinyinWords& words)
     }
 }
 
+bool isAscii(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
 void addOtherRun(const QString& run, PinyinWords& words)
 {
-    // Latin-ASCII folds accents and full-width letters ("Ｂ" -> "b").
-    const QString kept = lettersAndDigits(transliterate(run));
+    // Latin-ASCII folds accents and full-width letters ("Ｂ" -> "b"); ASCII
+    // comes out of it as it went in.
+    const QString kept = lettersAndDigits(isAscii(run) ? run : transliterate(run));
     words.initials += kept;
     words.full += kept;
 }
@@ -101,9 +112,7 @@ PinyinWords pinyinWords(const QString& text)
     return words;
 }
 
-} // namespace
-
-QString pinyinKey(const QStringList& texts)
+QString makePinyinKey(const QStringList& texts)
 {
     QStringList parts;
     for (const QString& text : texts) {
@@ -115,6 +124,30 @@ QString pinyinKey(const QStringList& texts)
         parts << text.toLower();
     }
     return parts.join(u' ');
+}
+
+} // namespace
+
+QString pinyinKey(const QStringList& texts)
+{
+    // A row's key is asked for twice in a row (the insert's trigger and the
+    // check of the update trigger that it sets off), and again when a row is
+    // saved with its names unchanged: the last keys made on this thread are kept.
+    constexpr int kKept = 256;
+    constexpr qsizetype kLongestKept = 1024;
+    thread_local QHash<QStringList, QString> recent;
+    if (const auto found = recent.constFind(texts); found != recent.cend())
+        return *found;
+    const QString key = makePinyinKey(texts);
+    qsizetype length = 0;
+    for (const QString& text : texts)
+        length += text.size();
+    if (length <= kLongestKept) {
+        if (recent.size() >= kKept)
+            recent.clear();
+        recent.insert(texts, key);
+    }
+    return key;
 }
 
 } // namespace qxd::jet

@@ -78,7 +78,11 @@ struct SqliteEngine::WriteGate {
             const std::lock_guard lock(mutex);
             ++releases;
         }
-        released.notify_all();
+        // One waiter at a time: only one can take the lock, and waking every
+        // writer on each release costs the others their turn on the CPU. A
+        // waiter that was not woken tries again by itself within
+        // kUnannouncedWaitMs.
+        released.notify_one();
     }
 };
 

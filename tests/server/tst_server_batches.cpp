@@ -43,6 +43,7 @@ private Q_SLOTS:
     void failedHeldWriteFailsTheCommitUntilRolledBack();
     void readInsideTheTransactionSeesTheHeldWrites();
     void optionalStepMayFail();
+    void logRowBeforeAFailedWriteStays();
     void badBatchesRefused_data();
     void badBatchesRefused();
 
@@ -132,6 +133,31 @@ void TestServerBatches::optionalStepMayFail()
     QCOMPARE(countersNamed(client, QStringLiteral("opt-a")), 1);
     QCOMPARE(countOf(client, kLog, QStringLiteral("select count(*) from LogFile")), logRows + 1);
     QXD_VERIFY_OK(client.exec(kComm, QStringLiteral("delete from DH where tableName = 'opt-a'")), client);
+}
+
+// The log rows of a batch are written after its other steps; a row held before
+// a write that fails is still written, as it was when each step ran in turn.
+void TestServerBatches::logRowBeforeAFailedWriteStays()
+{
+    RemoteConnection client;
+    QXD_VERIFY_OK(connectClient(m_server, client), client);
+    const QString rows = QStringLiteral("select count(*) from LogFile where Remark = 'before-failure'");
+    const qint64 before = countOf(client, kLog, rows);
+    QVERIFY(before >= 0);
+    QVERIFY(beginHeld(client));
+    QVERIFY(client.exec(kComm, insertCounter(QStringLiteral("logged-a"))));
+    client.execOptional(kLog,
+        QStringLiteral("insert into LogFile(Time_CZ, Table_CZ, Person, Ting, Computer, Remark) "
+                       "values(now(), 't', 'admin', '新增', 'PC', 'before-failure')"));
+    QVERIFY(client.exec(kComm, QStringLiteral("insert into NoSuchTable(x) values(1)")));
+    client.execOptional(kLog,
+        QStringLiteral("insert into LogFile(Time_CZ, Table_CZ, Person, Ting, Computer, Remark) "
+                       "values(now(), 't', 'admin', '新增', 'PC', 'before-failure')"));
+    QVERIFY(!sting(client, "CommitTrans"));
+    client.endHeldWrites();
+    QXD_VERIFY_OK(sting(client, "RollbackTrans"), client);
+    QCOMPARE(countersNamed(client, QStringLiteral("logged-a")), 0);
+    QCOMPARE(countOf(client, kLog, rows), before + 1);
 }
 
 void TestServerBatches::badBatchesRefused_data()
