@@ -215,6 +215,7 @@ const QList<SchemaUpgrade>& schemaUpgrades()
         { "T_KH_INFO", "N_PY_KEY", "pinyin_key" },
         { "T_KH_INFO", "N_SEARCH", "customer_search" },
         { "T_KH_INFO_FTS", "N_SEARCH", "customer_search_index" },
+        { "T_KH_INFO_KEYS_INSERT", nullptr, "customer_keys" },
         { "T_FILE", "N_FILE_NAME", "document_file_name" },
     };
     return upgrades;

@@ -65,6 +65,7 @@ QString schemaScript(const QString& name);
 
 // Columns later versions added to the account tables: when `table` lacks
 // `column`, the script adds it with its triggers and its values for every row.
+// Without a column, `table` names a trigger the script creates when missing.
 struct SchemaUpgrade {
     const char* table;
     const char* column;

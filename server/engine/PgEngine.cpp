@@ -463,6 +463,18 @@ bool PgEngine::hasColumn(const char* table, const char* column, bool* has)
     return true;
 }
 
+bool PgEngine::hasTrigger(const char* name, bool* has)
+{
+    const char* values[] = { name };
+    Result result(
+        PQexecParams(m_conn, "select 1 from pg_trigger where tgname = lower($1) and not tgisinternal", 1,
+            nullptr, values, nullptr, nullptr, 0));
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        return failResult(result.get());
+    *has = PQntuples(result.get()) > 0;
+    return true;
+}
+
 bool PgEngine::upgradeSchema()
 {
     bool accountTables = false;
@@ -473,7 +485,8 @@ bool PgEngine::upgradeSchema()
     // The same upgrades as on SQLite, from the same scripts.
     for (const SchemaUpgrade& upgrade : schemaUpgrades()) {
         bool has = false;
-        if (!hasColumn(upgrade.table, upgrade.column, &has))
+        if (!(upgrade.column ? hasColumn(upgrade.table, upgrade.column, &has)
+                             : hasTrigger(upgrade.table, &has)))
             return false;
         if (has)
             continue;

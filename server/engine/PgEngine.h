@@ -103,6 +103,7 @@ private:
     // The declared type of a result column from its table's column, when it has one.
     bool loadDeclaredTypes();
     bool hasColumn(const char* table, const char* column, bool* has);
+    bool hasTrigger(const char* name, bool* has);
 
     pg_conn* m_conn = nullptr;
     QString m_error;

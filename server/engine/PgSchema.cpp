@@ -489,16 +489,39 @@ void SchemaModel::addScript(QStringView sqliteScript)
     }
 }
 
+const QStringList& deliveredScripts()
+{
+    static const QStringList names = { QStringLiteral("account"), QStringLiteral("base"),
+        QStringLiteral("log"), QStringLiteral("mfg"), QStringLiteral("pinyin_key"),
+        QStringLiteral("customer_search"), QStringLiteral("customer_search_index"),
+        QStringLiteral("customer_keys"), QStringLiteral("document_file_name") };
+    return names;
+}
+
 const SchemaModel& deliveredSchema()
 {
     static const SchemaModel model = [] {
         SchemaModel m;
-        for (const char* name : { "account", "base", "log", "mfg", "pinyin_key", "customer_search",
-                 "customer_search_index", "document_file_name" })
-            m.addScript(qxd::schemaScript(QLatin1String(name)));
+        for (const QString& name : deliveredScripts())
+            m.addScript(qxd::schemaScript(name));
         return m;
     }();
     return model;
+}
+
+// The search tables (FTS5) of the delivered schema, by name, lower case: a
+// script may keep one that another script created.
+const QStringList& deliveredSearchTables()
+{
+    static const QStringList names = [] {
+        QStringList found;
+        for (const QString& name : deliveredScripts())
+            for (const Tokens& s : statements(qxd::schemaScript(name)))
+                if (startsWith(s, { "create", "virtual", "table" }) && s.size() > 3)
+                    found << lowerName(s[3].text);
+        return found;
+    }();
+    return names;
 }
 
 QString schemaScript(QStringView sqliteScript, QString* error)
@@ -539,7 +562,8 @@ QString schemaScript(QStringView sqliteScript, QString* error)
             for (auto it = searchSources.cbegin(); it != searchSources.cend(); ++it)
                 if (mentions(s, it.key()))
                     return true;
-            return false;
+            return std::any_of(deliveredSearchTables().cbegin(), deliveredSearchTables().cend(),
+                [&](const QString& table) { return mentions(s, table); });
         };
         if (startsWith(s, { "create", "virtual", "table" })) {
             const QString name = lowerName(s[3].text);

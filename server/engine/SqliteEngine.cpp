@@ -172,8 +172,11 @@ bool SqliteEngine::upgradeSchema()
     if (!hasRow("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'T_KH_INFO'"))
         return true;
     for (const SchemaUpgrade& upgrade : schemaUpgrades()) {
-        const QByteArray probe = QByteArray("SELECT 1 FROM pragma_table_info('") + upgrade.table
-            + "') WHERE name = '" + upgrade.column + "'";
+        const QByteArray probe = upgrade.column
+            ? QByteArray("SELECT 1 FROM pragma_table_info('") + upgrade.table + "') WHERE name = '"
+                + upgrade.column + "'"
+            : QByteArray("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = '") + upgrade.table
+                + "'";
         if (hasRow(probe.constData()))
             continue;
         const QString script = schemaScript(QLatin1String(upgrade.script));

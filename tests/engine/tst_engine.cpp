@@ -605,11 +605,14 @@ void TestEngine::searchIndexFollowsTheCustomers()
     exec(QStringLiteral("update T_KH_INFO set N_KH_NAME = '华东软件有限公司' where N_ID = 'KH1'"));
     exec(QStringLiteral("delete from T_KH_INFO where N_ID = 'KH2'"));
     exec(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_S_NAME) values('KH4', '北京机电')"));
-    QCOMPARE(open(QStringLiteral("select count(*) from T_KH_INFO_FTS")).rows[0][0], QVariant(qint64(3)));
+    // A copied row whose keys are right as they come.
+    exec(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_S_NAME, N_PY_KEY, N_SEARCH) "
+                        "select 'KH5', N_KH_S_NAME, N_PY_KEY, N_SEARCH from T_KH_INFO where N_ID = 'KH4'"));
+    QCOMPARE(open(QStringLiteral("select count(*) from T_KH_INFO_FTS")).rows[0][0], QVariant(qint64(4)));
     QCOMPARE(open(QStringLiteral("select count(*) from T_KH_INFO_FTS f join T_KH_INFO c on c.rowid = f.rowid "
                                  "where f.N_SEARCH = c.N_SEARCH"))
                  .rows[0][0],
-        QVariant(qint64(3)));
+        QVariant(qint64(4)));
     for (const char* text : { "软件有限", "北京机", "hara", "C-3", "beijing", "设备有限", "x'y" }) {
         const QString like
             = QStringLiteral("N_SEARCH like %1").arg(qxd::sqlQuote(u'%' + QString::fromUtf8(text) + u'%'));

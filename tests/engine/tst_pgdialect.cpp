@@ -122,9 +122,9 @@ void TestPgDialect::initTestCase()
     // The account-set scripts in the order the SQLite engine runs them.
     const QStringList scripts = { QStringLiteral("account"), QStringLiteral("base"), QStringLiteral("log"),
         QStringLiteral("pinyin_key"), QStringLiteral("customer_search"),
-        QStringLiteral("customer_search_index"), QStringLiteral("document_file_name"),
-        QStringLiteral("customer_query_indexes"), QStringLiteral("sales_statistics_indexes"),
-        QStringLiteral("seed_account") };
+        QStringLiteral("customer_search_index"), QStringLiteral("customer_keys"),
+        QStringLiteral("document_file_name"), QStringLiteral("customer_query_indexes"),
+        QStringLiteral("sales_statistics_indexes"), QStringLiteral("seed_account") };
     for (const QString& name : scripts) {
         const QString ddl = pg::schemaScript(schemaScript(name), &error);
         QVERIFY2(!ddl.isEmpty(), qPrintable(name + QStringLiteral(": ") + error));

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void search();
     void typeGuardsStillRefuse();
     void olderDatabaseGetsTheKey();
+    void olderTriggersReplaced();
 
 private:
     bool exec(const QString& sql);
@@ -216,6 +217,41 @@ void TestPinyin::olderDatabaseGetsTheKey()
             rows));
         QCOMPARE(rows.rows.value(0).value(0).toInt(), found);
     }
+}
+
+// A book whose keys were kept by the triggers of an earlier version (one
+// update of the row per key) gets the triggers of this one when opened.
+void TestPinyin::olderTriggersReplaced()
+{
+    const QString path = m_dir.filePath(QStringLiteral("earlier.db"));
+    {
+        JetDatabase earlier;
+        QVERIFY(earlier.create(path));
+        QVERIFY(earlier.executeScript(qxd::schemaScript(QStringLiteral("account"))));
+        earlier.close();
+        QVERIFY2(earlier.open(path), qPrintable(earlier.errorString()));
+        // What an earlier version left: its own trigger, none of this one's.
+        QVERIFY(earlier.executeScript(
+            QStringLiteral("DROP TRIGGER T_KH_INFO_KEYS_INSERT; DROP TRIGGER T_KH_INFO_KEYS_UPDATE;"
+                           "CREATE TRIGGER T_KH_INFO_PY_KEY_INSERT AFTER INSERT ON T_KH_INFO BEGIN "
+                           "UPDATE T_KH_INFO SET N_PY_KEY = 'earlier' WHERE rowid = NEW.rowid; END;")));
+    }
+    JetDatabase db;
+    QVERIFY2(db.open(path), qPrintable(db.errorString()));
+    RowSet rows;
+    QVERIFY(db.query(QStringLiteral("select name from sqlite_master where type = 'trigger' and name like "
+                                    "'T_KH_INFO_%' order by name"),
+        rows));
+    QStringList triggers;
+    for (const auto& row : rows.rows)
+        triggers << row.value(0).toString();
+    QCOMPARE(triggers,
+        QStringList({ "T_KH_INFO_FTS_DELETE", "T_KH_INFO_FTS_INSERT", "T_KH_INFO_FTS_UPDATE",
+            "T_KH_INFO_KEYS_INSERT", "T_KH_INFO_KEYS_UPDATE" }));
+    QVERIFY(db.execute(QStringLiteral("insert into T_KH_INFO(N_ID, N_KH_S_NAME) values('KH1', '北科')")));
+    QVERIFY(
+        db.query(QStringLiteral("select count(*) from T_KH_INFO_FTS where N_SEARCH match 'beike'"), rows));
+    QCOMPARE(rows.rows.value(0).value(0).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestPinyin)
