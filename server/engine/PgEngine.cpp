@@ -450,29 +450,26 @@ bool PgEngine::loadDeclaredTypes()
     return true;
 }
 
-bool PgEngine::hasColumn(const char* table, const char* column, bool* has)
+bool PgEngine::hasRows(const char* query, const QList<const char*>& values, bool* has)
 {
-    const char* values[] = { table, column };
-    Result result(PQexecParams(m_conn,
-        "select 1 from information_schema.columns where table_schema = 'public' "
-        "and lower(table_name) = lower($1) and ($2 = '' or lower(column_name) = lower($2))",
-        2, nullptr, values, nullptr, nullptr, 0));
+    Result result(
+        PQexecParams(m_conn, query, int(values.size()), nullptr, values.constData(), nullptr, nullptr, 0));
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
         return failResult(result.get());
     *has = PQntuples(result.get()) > 0;
     return true;
 }
 
+bool PgEngine::hasColumn(const char* table, const char* column, bool* has)
+{
+    return hasRows("select 1 from information_schema.columns where table_schema = 'public' "
+                   "and lower(table_name) = lower($1) and ($2 = '' or lower(column_name) = lower($2))",
+        { table, column }, has);
+}
+
 bool PgEngine::hasTrigger(const char* name, bool* has)
 {
-    const char* values[] = { name };
-    Result result(
-        PQexecParams(m_conn, "select 1 from pg_trigger where tgname = lower($1) and not tgisinternal", 1,
-            nullptr, values, nullptr, nullptr, 0));
-    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
-        return failResult(result.get());
-    *has = PQntuples(result.get()) > 0;
-    return true;
+    return hasRows("select 1 from pg_trigger where tgname = lower($1) and not tgisinternal", { name }, has);
 }
 
 bool PgEngine::upgradeSchema()

@@ -102,6 +102,7 @@ private:
     void drainPipeline();
     // The declared type of a result column from its table's column, when it has one.
     bool loadDeclaredTypes();
+    bool hasRows(const char* query, const QList<const char*>& values, bool* has);
     bool hasColumn(const char* table, const char* column, bool* has);
     bool hasTrigger(const char* name, bool* has);
 
