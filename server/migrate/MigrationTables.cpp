@@ -8,7 +8,7 @@ namespace qxd {
 namespace {
 
 // The customers' search key and search text, kept by the triggers of
-// pinyin_key.sql and customer_search.sql from the names. Each backend reads
+// customer_keys.sql from the names. Each backend reads
 // the pinyin of a name its own way (ICU by the whole word on SQLite, character
 // by character on PostgreSQL), so the target's key may differ from the source's.
 const QList<std::pair<QLatin1String, QLatin1String>> kDerivedColumns = {
