@@ -42,7 +42,7 @@ void FrameReader::append(const QByteArray& bytes)
         m_buffer.append(bytes);
 }
 
-qint64 FrameReader::frontFrameSize()
+qint64 FrameReader::announcedFrameSize()
 {
     if (hasError() || bufferedBytes() < 4)
         return -1;
@@ -51,7 +51,13 @@ qint64 FrameReader::frontFrameSize()
         m_error = QStringLiteral("frame of %1 bytes exceeds the limit of %2").arg(size).arg(m_maxFrame);
         return -1;
     }
-    return bufferedBytes() < 4 + size ? -1 : size;
+    return size;
+}
+
+qint64 FrameReader::frontFrameSize()
+{
+    const qint64 size = announcedFrameSize();
+    return size < 0 || bufferedBytes() < 4 + size ? -1 : size;
 }
 
 qint64 FrameReader::takeIncompleteFrame(char* dst)

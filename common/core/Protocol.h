@@ -73,6 +73,9 @@ public:
     qint64 takeIncompleteFrame(char* dst);
     // Length of the frame being received (0 before its header has arrived).
     qint64 pendingFrameSize() const;
+    // The same once its length has come and is within the limit; -1 before,
+    // or when it is over the limit (then hasError() is true).
+    qint64 announcedFrameSize();
 
 private:
     qint64 frontFrameSize(); // of the whole frame in front; -1 while it is incomplete or refused

@@ -51,6 +51,11 @@ bool RemoteConnection::failLost(const QString& reason)
     return false;
 }
 
+bool RemoteConnection::failNoAnswer()
+{
+    return failLost(QStringLiteral("服务器在 %1 秒内没有应答").arg(m_replyTimeoutMs / 1000));
+}
+
 bool RemoteConnection::connectToServer(
     const QString& host, quint16 port, int timeoutMs, const QString& program)
 {
@@ -92,13 +97,9 @@ bool RemoteConnection::readMessage(QCborMap* message)
 bool RemoteConnection::readBytes(QByteArray* payload)
 {
     // The length first; a frame that is all here already is cut out of the reader.
-    if (!waitForFrame([&] { return m_reader.bufferedBytes() >= 4; }))
+    qint64 size = -1;
+    if (!waitForFrame([&] { return (size = m_reader.announcedFrameSize()) >= 0; }))
         return false;
-    const qint64 size = m_reader.pendingFrameSize();
-    if (size > protocol::kMaxResponseFrame)
-        return failLost(QStringLiteral("frame of %1 bytes exceeds the limit of %2")
-                            .arg(size)
-                            .arg(protocol::kMaxResponseFrame));
     if (m_reader.bufferedBytes() - 4 >= size)
         return m_reader.nextBytes(payload);
     // The rest goes from the socket straight into the frame's own bytes: a
@@ -123,7 +124,7 @@ bool RemoteConnection::readBytes(QByteArray* payload)
         pollfd waitFor { descriptor, POLLIN, 0 };
         const int ready = ::poll(&waitFor, 1, m_replyTimeoutMs);
         if (ready == 0)
-            return failLost(QStringLiteral("服务器在 %1 秒内没有应答").arg(m_replyTimeoutMs / 1000));
+            return failNoAnswer();
         if (ready < 0 && errno != EINTR)
             return failLost(QString::fromLocal8Bit(strerror(errno)));
     }
@@ -143,7 +144,7 @@ bool RemoteConnection::waitForFrame(const std::function<bool()>& take)
         if (m_socket->bytesAvailable() == 0 && !m_socket->waitForReadyRead(m_replyTimeoutMs)) {
             if (m_socket->state() == QAbstractSocket::ConnectedState
                 && m_socket->error() == QAbstractSocket::SocketTimeoutError)
-                return failLost(QStringLiteral("服务器在 %1 秒内没有应答").arg(m_replyTimeoutMs / 1000));
+                return failNoAnswer();
             return failLost(m_socket->errorString());
         }
         m_reader.append(m_socket->readAll());

@@ -61,6 +61,7 @@ private:
     bool readBytes(QByteArray* payload); // a message's CBOR bytes as they came
     bool waitForFrame(const std::function<bool()>& take);
     bool failLost(const QString& reason);
+    bool failNoAnswer(); // the server was silent longer than the reply timeout
 
     QTcpSocket* m_socket = nullptr;
     protocol::FrameReader m_reader { protocol::kMaxResponseFrame };
